@@ -1,0 +1,50 @@
+#pragma once
+
+#include "KovLookAndFeel.h"
+#include "processor/OrvDelayProcessor.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+// A scrolling picture of the processor's recent output: the last rows of the
+// output's peak envelope, stacked with the newest at the bottom and the older
+// ones fading upwards into the background.
+class WaterfallDisplay final : public juce::Component,
+                               private juce::Timer
+{
+public:
+    static constexpr int numRows = 14;
+    static constexpr int pointsPerRow = 96;
+
+    WaterfallDisplay (OrvDelayProcessor&, KovLookAndFeel&);
+    ~WaterfallDisplay() override;
+
+    void paint (juce::Graphics&) override;
+
+    // Called after a timer tick that added at least one row.
+    std::function<void()> onNewRow;
+
+private:
+    friend struct WaterfallDisplayTestAccess;
+
+    void timerCallback() override;
+
+    bool advance (bool reset);
+    std::uint64_t samplesPerRow() const;
+    void pushRow (const float* data, std::uint64_t count);
+
+    OrvDelayProcessor& processor;
+    WaveformFifo* waveform;
+    KovLookAndFeel& lookAndFeel;
+    std::array<std::array<float, pointsPerRow>, numRows> history {};
+    juce::Array<float> pending;
+    float scrollPhase = 0.0f;
+
+public:
+    // The peak of the newest row, 0 to 1.
+    float level = 0.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaterfallDisplay)
+};
