@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // A scrolling picture of the processor's recent output: the last rows of the
 // output's peak envelope, stacked with the newest at the bottom and the older
@@ -38,7 +39,7 @@ private:
     WaveformFifo* waveform;
     KovLookAndFeel& lookAndFeel;
     std::array<std::array<float, pointsPerRow>, numRows> history {};
-    juce::Array<float> pending;
+    std::vector<float> pending; // keeps its capacity when rows are cut from it
     float scrollPhase = 0.0f;
 
 public:
