@@ -26,11 +26,6 @@ double OrvDelayProcessor::getTailLengthSeconds() const { return 4.0; }
 bool OrvDelayProcessor::acceptsMidi() const { return false; }
 bool OrvDelayProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* OrvDelayProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool OrvDelayProcessor::hasEditor() const { return true; }
 
 int OrvDelayProcessor::getNumPrograms() { return 1; }
