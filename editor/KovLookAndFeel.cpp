@@ -43,25 +43,13 @@ namespace
     {
         return { centre.x + distance * std::sin (angle), centre.y - distance * std::cos (angle) };
     }
-
-    // A typeface from embedded font data; one of the framework's own when the data
-    // can't be read, so that text still shows instead of nothing.
-    juce::Typeface::Ptr makeTypeface (const void* data, int size, bool monospaced)
-    {
-        auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-
-        if (typeface == nullptr || typeface->getName().isEmpty())
-            return FontHelper::frameworkTypeface (monospaced);
-
-        return typeface;
-    }
 }
 
 KovLookAndFeel::KovLookAndFeel()
     : themes (themeTable)
 {
-    titleTypeface = makeTypeface (BinaryData::SairaCondensedSemiBold_ttf, BinaryData::SairaCondensedSemiBold_ttfSize, false);
-    monoTypeface  = makeTypeface (BinaryData::B612MonoRegular_ttf, BinaryData::B612MonoRegular_ttfSize, true);
+    titleTypeface = FontHelper::typefaceFromData (BinaryData::SairaCondensedSemiBold_ttf, (size_t) BinaryData::SairaCondensedSemiBold_ttfSize, false);
+    monoTypeface  = FontHelper::typefaceFromData (BinaryData::B612MonoRegular_ttf, (size_t) BinaryData::B612MonoRegular_ttfSize, true);
 }
 
 KovLookAndFeel::~KovLookAndFeel()
