@@ -1,0 +1,478 @@
+#include "StateBlockCheck.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+    constexpr int binaryXmlHeaderBytes = 8;
+
+    // The smallest magnitude that a double turns into infinity when it becomes a
+    // float: FLT_MAX plus half a step, where rounding to nearest goes up.
+    constexpr double firstInfiniteFloatMagnitude = 0x1.ffffffp127;
+
+    bool isXmlSpace (char c) noexcept
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+    bool isAsciiLetter (char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+
+    bool isAsciiDigit (char c) noexcept
+    {
+        return c >= '0' && c <= '9';
+    }
+
+    // Names are held to the ASCII part of what the framework's parser reads as a
+    // name, so that both always agree on where a name ends.
+    bool isNameStart (char c) noexcept
+    {
+        return isAsciiLetter (c) || c == '_' || c == ':';
+    }
+
+    bool isNameChar (char c) noexcept
+    {
+        return isNameStart (c) || isAsciiDigit (c) || c == '-' || c == '.';
+    }
+
+    int hexDigitValue (char c) noexcept
+    {
+        if (isAsciiDigit (c))     return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    bool isCharacterReferenceAllowed (juce::uint32 codePoint) noexcept
+    {
+        const auto isSurrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
+        return codePoint != 0 && codePoint <= 0x10ffff && ! isSurrogate;
+    }
+
+    // Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF,
+    // and no sequence cut off by the end. The framework's decoder reads the
+    // continuation bytes of a sequence without looking at the end of the data, so
+    // a block ending inside one would be read past its end.
+    bool isValidUtf8 (const juce::uint8* bytes, size_t numBytes) noexcept
+    {
+        size_t i = 0;
+
+        while (i < numBytes)
+        {
+            const auto lead = bytes[i];
+
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            size_t extraBytes = 0;
+            juce::uint32 lowest = 0, codePoint = 0;
+
+            if      (lead >= 0xc2 && lead <= 0xdf) { extraBytes = 1; lowest = 0x80;    codePoint = lead & 0x1fu; }
+            else if (lead >= 0xe0 && lead <= 0xef) { extraBytes = 2; lowest = 0x800;   codePoint = lead & 0x0fu; }
+            else if (lead >= 0xf0 && lead <= 0xf4) { extraBytes = 3; lowest = 0x10000; codePoint = lead & 0x07u; }
+            else return false;
+
+            if (numBytes - i <= extraBytes)
+                return false;
+
+            for (size_t k = 1; k <= extraBytes; ++k)
+            {
+                const auto next = bytes[i + k];
+
+                if ((next & 0xc0) != 0x80)
+                    return false;
+
+                codePoint = (codePoint << 6) | (next & 0x3fu);
+            }
+
+            if (codePoint < lowest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+                return false;
+
+            i += extraBytes + 1;
+        }
+
+        return true;
+    }
+
+    // Walks the text the way the framework's parser will, without building anything
+    // and without recursion, and accepts only the well-formed subset on which the
+    // two cannot disagree. What follows the root element's end is never parsed by
+    // the framework, so it is not looked at here either.
+    class XmlTextScanner
+    {
+    public:
+        XmlTextScanner (const char* text, const char* textEnd) noexcept
+            : pos (text), end (textEnd) {}
+
+        bool acceptsDocument() noexcept
+        {
+            if (! skipProlog() || ! isAt ("<"))
+                return false;
+
+            // A document type declaration, or any other "<!", fails here as no name:
+            // its entities expand without limit and can recurse or loop in the
+            // framework's parser.
+            Name root;
+            bool rootIsEmpty = false;
+
+            if (! readStartTag (root, rootIsEmpty))
+                return false;
+
+            if (rootIsEmpty)
+                return true;
+
+            openElements[0] = root;
+            int depth = 1;
+
+            for (;;)
+            {
+                if (pos == end)
+                    return false;
+
+                if (*pos == '<')
+                {
+                    if (isAt ("</"))
+                    {
+                        if (! readEndTag (openElements[(size_t) depth - 1]))
+                            return false;
+
+                        if (--depth == 0)
+                            return true;
+
+                        continue;
+                    }
+
+                    const auto section = skipSection ({ comment, instruction, characterData });
+
+                    if (section == SectionResult::unterminated)
+                        return false;
+
+                    if (section == SectionResult::skipped)
+                        continue;
+
+                    if (depth == StateBlockCheck::limits.maxNestingDepth)
+                        return false;
+
+                    Name name;
+                    bool isEmpty = false;
+
+                    if (! readStartTag (name, isEmpty))
+                        return false;
+
+                    if (! isEmpty)
+                        openElements[(size_t) depth++] = name;
+
+                    continue;
+                }
+
+                if (*pos == '&')
+                {
+                    if (! readReference())
+                        return false;
+
+                    continue;
+                }
+
+                ++pos;
+            }
+        }
+
+    private:
+        struct Name
+        {
+            const char* start = nullptr;
+            size_t length = 0;
+        };
+
+        bool isAt (const char* literal) const noexcept
+        {
+            const auto length = std::strlen (literal);
+            return (size_t) (end - pos) >= length && std::memcmp (pos, literal, length) == 0;
+        }
+
+        // Markup that the parser passes over or keeps as text, never as elements.
+        struct Section
+        {
+            const char* opening;
+            const char* terminator;
+        };
+
+        static constexpr Section comment { "<!--", "-->" }, instruction { "<?", "?>" }, characterData { "<![CDATA[", "]]>" };
+
+        enum class SectionResult { none, skipped, unterminated };
+
+        // Like the framework, looks for the terminator only after the opening marker.
+        SectionResult skipSection (std::initializer_list<Section> sections) noexcept
+        {
+            for (const auto& section : sections)
+            {
+                if (! isAt (section.opening))
+                    continue;
+
+                const auto terminatorLength = std::strlen (section.terminator);
+
+                for (auto* p = pos + std::strlen (section.opening); (size_t) (end - p) >= terminatorLength; ++p)
+                {
+                    if (std::memcmp (p, section.terminator, terminatorLength) == 0)
+                    {
+                        pos = p + terminatorLength;
+                        return SectionResult::skipped;
+                    }
+                }
+
+                return SectionResult::unterminated;
+            }
+
+            return SectionResult::none;
+        }
+
+        bool skipSpace() noexcept
+        {
+            const auto* start = pos;
+
+            while (pos != end && isXmlSpace (*pos))
+                ++pos;
+
+            return pos != start;
+        }
+
+        bool skipProlog() noexcept
+        {
+            for (;;)
+            {
+                skipSpace();
+                const auto section = skipSection ({ comment, instruction });
+
+                if (section != SectionResult::skipped)
+                    return section == SectionResult::none;
+            }
+        }
+
+        bool readName (Name& name) noexcept
+        {
+            if (pos == end || ! isNameStart (*pos))
+                return false;
+
+            name.start = pos;
+
+            while (pos != end && isNameChar (*pos))
+                ++pos;
+
+            name.length = (size_t) (pos - name.start);
+            return true;
+        }
+
+        bool readStartTag (Name& name, bool& isEmpty) noexcept
+        {
+            ++pos;
+
+            if (! readName (name))
+                return false;
+
+            for (;;)
+            {
+                const auto spaced = skipSpace();
+
+                if (isAt (">"))
+                {
+                    ++pos;
+                    isEmpty = false;
+                    return true;
+                }
+
+                if (isAt ("/>"))
+                {
+                    pos += 2;
+                    isEmpty = true;
+                    return true;
+                }
+
+                Name attributeName;
+
+                if (! spaced || ! readName (attributeName))
+                    return false;
+
+                skipSpace();
+
+                if (! isAt ("="))
+                    return false;
+
+                ++pos;
+                skipSpace();
+
+                if (! readAttributeValue())
+                    return false;
+            }
+        }
+
+        bool readAttributeValue() noexcept
+        {
+            if (pos == end || (*pos != '"' && *pos != '\''))
+                return false;
+
+            const auto quote = *pos++;
+
+            while (pos != end)
+            {
+                const auto c = *pos;
+
+                if (c == quote)
+                {
+                    ++pos;
+                    return true;
+                }
+
+                if (c == '<')
+                    return false;
+
+                if (c == '&')
+                {
+                    if (! readReference())
+                        return false;
+                }
+                else
+                {
+                    ++pos;
+                }
+            }
+
+            return false;
+        }
+
+        bool readEndTag (const Name& openName) noexcept
+        {
+            pos += 2;
+            Name name;
+
+            if (! readName (name))
+                return false;
+
+            if (name.length != openName.length || std::memcmp (name.start, openName.start, name.length) != 0)
+                return false;
+
+            skipSpace();
+
+            if (! isAt (">"))
+                return false;
+
+            ++pos;
+            return true;
+        }
+
+        // Only the five predefined entities and character references are taken. Any
+        // other name would be looked up in a document type declaration, and without
+        // one the framework parses the name itself as markup, past the depth count.
+        bool readReference() noexcept
+        {
+            for (auto* entity : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+            {
+                if (isAt (entity))
+                {
+                    pos += std::strlen (entity);
+                    return true;
+                }
+            }
+
+            if (! isAt ("&#"))
+                return false;
+
+            pos += 2;
+            const auto isHex = isAt ("x");
+
+            if (isHex)
+                ++pos;
+
+            // Eight digits, as the framework reads at most, already exceed the
+            // largest code point.
+            constexpr int maxDigits = 8;
+            juce::uint32 codePoint = 0;
+            int numDigits = 0;
+
+            while (pos != end && numDigits < maxDigits)
+            {
+                const auto digit = isHex ? hexDigitValue (*pos) : (isAsciiDigit (*pos) ? *pos - '0' : -1);
+
+                if (digit < 0)
+                    break;
+
+                codePoint = codePoint * (isHex ? 16u : 10u) + (juce::uint32) digit;
+                ++numDigits;
+                ++pos;
+            }
+
+            if (numDigits == 0 || ! isAt (";") || ! isCharacterReferenceAllowed (codePoint))
+                return false;
+
+            ++pos;
+            return true;
+        }
+
+        const char* pos;
+        const char* const end;
+        std::array<Name, (size_t) StateBlockCheck::limits.maxNestingDepth> openElements;
+    };
+}
+
+namespace StateBlockCheck
+{
+    bool isSafeToParse (const void* data, int sizeInBytes) noexcept
+    {
+        if (data == nullptr || sizeInBytes <= binaryXmlHeaderBytes || sizeInBytes > limits.maxBlockBytes)
+            return false;
+
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+
+        if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+            return false;
+
+        const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (declaredLength == 0 || (declaredLength & 0x80000000u) != 0)
+            return false;
+
+        const auto textBytes = juce::jmin ((size_t) declaredLength, (size_t) (sizeInBytes - binaryXmlHeaderBytes));
+        const auto* text = bytes + binaryXmlHeaderBytes;
+
+        // The framework decodes the whole span, including anything after a zero byte.
+        if (! isValidUtf8 (text, textBytes))
+            return false;
+
+        const auto* zero = std::memchr (text, 0, textBytes);
+        const auto* textEnd = zero != nullptr ? static_cast<const juce::uint8*> (zero) : text + textBytes;
+
+        XmlTextScanner scanner (reinterpret_cast<const char*> (text), reinterpret_cast<const char*> (textEnd));
+        return scanner.acceptsDocument();
+    }
+
+    void dropNonFiniteValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters)
+    {
+        static const juce::Identifier idProperty ("id"), valueProperty ("value");
+
+        // Every child that names a parameter is looked at, whatever its type, since
+        // the parameter state binds a parameter to any such child.
+        for (auto child : newState)
+        {
+            if (parameters.getParameter (child.getProperty (idProperty).toString()) == nullptr)
+                continue;
+
+            // An element may repeat an attribute; the tree then answers with the first.
+            while (child.hasProperty (valueProperty))
+            {
+                const auto value = static_cast<double> (child.getProperty (valueProperty));
+
+                if (std::abs (value) < firstInfiniteFloatMagnitude)
+                    break;
+
+                child.removeProperty (valueProperty, nullptr);
+            }
+        }
+    }
+}

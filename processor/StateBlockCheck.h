@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// A saved state comes from a project file that may have been made by anyone. The
+// framework's binary XML reader, its recursive XML parser and the parameter state
+// trust whatever they are given, so the processor screens a block before any of
+// them sees it: a block that fails here is ignored as a whole.
+namespace StateBlockCheck
+{
+    struct Limits
+    {
+        int maxBlockBytes;   // a real block is a few hundred bytes
+        int maxNestingDepth; // a real state is two elements deep
+    };
+
+    // Far above any real state, far below what overflows the parser's stack or
+    // keeps the host's thread busy.
+    inline constexpr Limits limits { 64 * 1024, 32 };
+
+    // True when the block is one the framework can parse without harm: within the
+    // size limit, a binary XML header whose text is UTF-8 and well-formed XML with
+    // no document type declaration, no references other than the predefined and
+    // numeric character ones, and no element nested deeper than the limit. The
+    // text is read as the framework reads it: the first min(n, size - 8) bytes
+    // after the header, up to the first zero byte.
+    bool isSafeToParse (const void* data, int sizeInBytes) noexcept;
+
+    // Removes every "value" of a parameter's child that is not a finite number
+    // once read as the parameter's 32-bit float, so that the parameter takes its
+    // default as it would for a missing value, instead of carrying NaN or
+    // infinity into the audio path.
+    void dropNonFiniteValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters);
+}

@@ -1,0 +1,224 @@
+#include "StateTestHelpers.h"
+#include "processor/StateBlockCheck.h"
+
+#include <gtest/gtest.h>
+
+using namespace StateTestHelpers;
+
+namespace
+{
+    std::string repeated (const std::string& piece, int times)
+    {
+        std::string result;
+        result.reserve (piece.size() * (size_t) times);
+
+        for (int i = 0; i < times; ++i)
+            result += piece;
+
+        return result;
+    }
+
+    // A root whose first child would set "time" to 700, followed by elements nested
+    // the given number of levels below the root.
+    std::string nestedBelowRoot (int levels)
+    {
+        return "<PARAMS><PARAM id=\"time\" value=\"700\"/>" + repeated ("<a>", levels) + repeated ("</a>", levels) + "</PARAMS>";
+    }
+
+    std::string nestedElements (int levels)
+    {
+        return repeated ("<a>", levels) + repeated ("</a>", levels);
+    }
+
+    juce::MemoryBlock withoutFinalZero (juce::MemoryBlock block)
+    {
+        block.setSize (block.getSize() - 1);
+        return block;
+    }
+
+    struct TextCase
+    {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+}
+
+// The check on its own: what it lets through to the framework's parser and what
+// it stops.
+TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
+{
+    const auto maxDepth = StateBlockCheck::limits.maxNestingDepth;
+
+    const TextCase cases[] = {
+        { "empty root", "<PARAMS/>", true },
+        { "spaces, comments and instructions around the markup",
+          "\n<!-- by hand -->\r\n<?xml-stylesheet x?>\t<PARAMS >\n  <PARAM id='time' value = '700' />\n<!-- c --></PARAMS >\n", true },
+        { "predefined and character references",
+          "<PARAMS a=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x1F600;&#10;&#1114111;\">x &amp; y &#x41;</PARAMS>", true },
+        { "CDATA holding markup characters", "<PARAMS><![CDATA[<a> & </b>]]></PARAMS>", true },
+        { "UTF-8 text", "<PARAMS name=\"Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93 \xf0\x9f\x8e\xb5\">\xc3\xa9</PARAMS>", true },
+        { "greater-than sign in a value", "<PARAMS a=\"1 > 0\"/>", true },
+        { "anything after the root is never parsed", "<PARAMS/><junk <<< &bad;", true },
+        { "nesting at the limit", nestedElements (maxDepth), true },
+
+        { "document type declaration", "<!DOCTYPE PARAMS><PARAMS/>", false },
+        { "document type declaration with entities", "<!DOCTYPE PARAMS [<!ENTITY t \"700\">]><PARAMS a=\"&t;\"/>", false },
+        { "nesting one beyond the limit", nestedElements (maxDepth + 1), false },
+        { "empty element one beyond the limit", repeated ("<a>", maxDepth) + "<b/>" + repeated ("</a>", maxDepth), false },
+        { "unknown entity", "<PARAMS>&nbsp;</PARAMS>", false },
+        { "markup inside an unknown reference", "<PARAMS>&<a><b></b></a>;</PARAMS>", false },
+        { "reference without semicolon", "<PARAMS a=\"&amp\"/>", false },
+        { "hex reference cut by the end of the text", "<PARAMS a=\"&#x", false },
+        { "reference to code point 0", "<PARAMS a=\"&#0;\"/>", false },
+        { "reference to a surrogate", "<PARAMS a=\"&#xD800;\"/>", false },
+        { "reference beyond U+10FFFF", "<PARAMS a=\"&#x110000;\"/>", false },
+        { "reference without digits", "<PARAMS a=\"&#x;\"/>", false },
+        { "reference with nine digits", "<PARAMS a=\"&#000000065;\"/>", false },
+        { "overlong UTF-8", "<PARAMS a=\"\xc0\xaf\"/>", false },
+        { "stray continuation byte", "<PARAMS a=\"\x80\"/>", false },
+        { "UTF-8 surrogate", "<PARAMS a=\"\xed\xa0\x80\"/>", false },
+        { "less-than sign in a value", "<PARAMS a=\"<b/>\"/>", false },
+        { "unquoted value", "<PARAMS a=1/>", false },
+        { "attributes without space between", "<PARAMS a=\"1\"b=\"2\"/>", false },
+        { "end tag of another element", "<PARAMS></PARAMZ>", false },
+        { "text before the root", "x<PARAMS/>", false },
+        { "space after the opening bracket", "< PARAMS/>", false },
+        { "comment inside a tag", "<PARAMS <!-- c --> />", false },
+        { "unterminated comment", "<!-- <PARAMS/>", false },
+        { "unclosed root", "<PARAMS><PARAM id=\"time\"/>", false },
+        { "nothing but a zero byte", std::string (1, '\0'), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto block = makeBlock (c.text);
+        EXPECT_EQ (StateBlockCheck::isSafeToParse (block.getData(), (int) block.getSize()), c.accepted) << c.name;
+    }
+
+    OrvDelayProcessor processor;
+    const auto ownBlock = saveState (processor);
+    EXPECT_TRUE (StateBlockCheck::isSafeToParse (ownBlock.getData(), (int) ownBlock.getSize())) << "the processor's own block";
+}
+
+TEST (StateBlockCheck, ReadsTheTextAsTheFrameworkDoes)
+{
+    // Cut by the length field: what follows is not part of the text.
+    const auto shortened = withLengthField (makeBlock ("<PARAMS/>\xff\xff"), 9);
+    EXPECT_TRUE (StateBlockCheck::isSafeToParse (shortened.getData(), (int) shortened.getSize()));
+
+    // Cut by the data: a sequence that the end of the data splits would be read past it.
+    const auto cutSequence = withoutFinalZero (makeBlock ("<PARAMS/>\xf0\x9f"));
+    EXPECT_FALSE (StateBlockCheck::isSafeToParse (cutSequence.getData(), (int) cutSequence.getSize()));
+
+    // Cut by a zero byte: the parser stops there, so a root closed only after it is unclosed.
+    const auto zeroInside = makeBlock (std::string ("<PARAMS>\0</PARAMS>", 18));
+    EXPECT_FALSE (StateBlockCheck::isSafeToParse (zeroInside.getData(), (int) zeroInside.getSize()));
+
+    // The size limit counts the whole block.
+    const auto limit = StateBlockCheck::limits.maxBlockBytes;
+    const auto padding = (size_t) limit - 9 - std::string ("<PARAMS></PARAMS>").size();
+    const auto atLimit = makeBlock ("<PARAMS>" + std::string (padding, ' ') + "</PARAMS>");
+    ASSERT_EQ ((int) atLimit.getSize(), limit);
+    EXPECT_TRUE (StateBlockCheck::isSafeToParse (atLimit.getData(), limit));
+
+    const auto overLimit = makeBlock ("<PARAMS>" + std::string (padding + 1, ' ') + "</PARAMS>");
+    EXPECT_FALSE (StateBlockCheck::isSafeToParse (overLimit.getData(), limit + 1));
+}
+
+namespace
+{
+    struct HostileCase
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    };
+
+    class HostileBlock : public ::testing::TestWithParam<HostileCase> {};
+
+    std::string printCaseName (const ::testing::TestParamInfo<HostileCase>& info)
+    {
+        return info.param.name;
+    }
+}
+
+// Each of these would crash, read out of bounds or apply "time" 700 if it reached
+// the framework; each case is its own test so that its time is reported.
+TEST_P (HostileBlock, ChangesNothing)
+{
+    OrvDelayProcessor processor;
+    setRawValues (processor, movedValues);
+    processor.apvts.state.setProperty ("theme", 1, nullptr);
+    const auto before = saveState (processor);
+    const auto valuesBefore = rawValues (processor);
+
+    restoreState (processor, GetParam().block);
+
+    EXPECT_EQ (rawValues (processor), valuesBefore);
+    EXPECT_TRUE (saveState (processor) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P (SavedState, HostileBlock, ::testing::Values (
+    HostileCase { "Nesting100000Levels", makeBlock (nestedBelowRoot (100000)) },
+    HostileCase { "NestingHiddenInAnUnknownReference",
+                  makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\"/>&" + nestedElements (100000) + ";</PARAMS>") },
+    HostileCase { "FourMegabyteBlock",
+                  makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\"/>" + repeated ("<x/>", 1 << 20) + "</PARAMS>") },
+    HostileCase { "DocumentTypeWithEntity",
+                  makeBlock ("<?xml version=\"1.0\"?><!DOCTYPE PARAMS [<!ENTITY t \"700\">]>"
+                             "<PARAMS><PARAM id=\"time\" value=\"&t;\"/></PARAMS>") },
+    HostileCase { "DocumentTypeWithSelfReferringEntity",
+                  makeBlock ("<!DOCTYPE PARAMS [<!ENTITY a \"&a;&a;\">]><PARAMS><PARAM id=\"time\" value=\"&a;\"/></PARAMS>") },
+    HostileCase { "MarkupInAnUnknownReference", makeBlock ("<PARAMS>&<PARAM id=\"time\" value=\"700\"/>;</PARAMS>") },
+    HostileCase { "HexReferenceCutByTheEndOfTheData",
+                  withoutFinalZero (makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\" a=\"&#x")) },
+    HostileCase { "Utf8SequenceCutByTheEndOfTheData",
+                  withoutFinalZero (makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\"/></PARAMS>\xf0")) }),
+    printCaseName);
+
+// A value that is not a finite 32-bit float counts as missing: its parameter takes
+// the default, and every other child still applies.
+TEST (SavedState, NonFiniteValuesActLikeMissingOnes)
+{
+    struct Case
+    {
+        size_t parameter;
+        const char* value;
+    };
+
+    const Case cases[] = {
+        { 0, "nan" }, { 1, "inf" }, { 2, "-inf" }, { 3, "1e39" }, { 4, "NaN" }, { 5, "-1e39" },
+        { 0, "3.5e38" }, { 4, "-Infinity" }, { 5, " nan" },
+    };
+
+    const auto given = Values { 700.0f, 0.3f, 1.0f, 15.0f, 2500.0f, 0.6f };
+
+    for (const auto& c : cases)
+    {
+        OrvDelayProcessor processor;
+        setRawValues (processor, movedValues);
+
+        auto attributes = valueAttributes (given);
+        attributes[c.parameter] = juce::String ("value=\"") + c.value + "\"";
+        restoreState (processor, makeBlock (paramsXml (attributes)));
+
+        auto expected = given;
+        expected[c.parameter] = defaultValues[c.parameter];
+        expectValues (rawValues (processor), expected, juce::String (parameterIds[c.parameter]) + " = " + c.value);
+    }
+}
+
+TEST (SavedState, LargestFiniteValueIsKeptAndARepeatedValueTakesOver)
+{
+    OrvDelayProcessor processor;
+    setRawValues (processor, movedValues);
+
+    auto attributes = valueAttributes (movedValues);
+    attributes[0] = "value=\"3.4028234e38\"";
+    attributes[5] = "value=\"inf\" value=\"0.25\"";
+    restoreState (processor, makeBlock (paramsXml (attributes)));
+
+    const auto values = rawValues (processor);
+    EXPECT_EQ (values[0], 1500.0f);
+    EXPECT_FLOAT_EQ (values[5], 0.25f);
+}
