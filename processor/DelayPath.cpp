@@ -28,9 +28,11 @@ float OrvDelayProcessor::targetDelayMs() noexcept
 
     auto bpm = defaultBpm;
 
+    // A tempo that is not a number would make the delay time one too, and the delay
+    // line would then read outside its memory; such a tempo counts as none.
     if (auto* hostPlayHead = getPlayHead())
         if (const auto position = hostPlayHead->getPosition())
-            if (const auto hostBpm = position->getBpm())
+            if (const auto hostBpm = position->getBpm(); hostBpm.hasValue() && ! std::isnan (*hostBpm))
                 bpm = *hostBpm;
 
     const auto index = juce::jlimit (0, numDivisions - 1, static_cast<int> (divisionParam->load()));
@@ -117,6 +119,6 @@ void OrvDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     for (auto [meter, peak] : { std::pair { &inputLevel, inPeak }, std::pair { &wetLevel, wetPeak }, std::pair { &outputLevel, outPeak } })
         meter->store (juce::jmax (meter->load() * 0.75f, peak));
 
-    if (channels > 0)
+    if (buffer.getNumChannels() > 0)
         waveform.write (buffer.getReadPointer (0), numSamples);
 }
