@@ -162,6 +162,14 @@ TEST_F (HostIdentity, ClassIdsDifferOnlyInTheSecondWordAndEndWithTheCodes)
     EXPECT_EQ (std::memcmp (component, controller, 4), 0);
     EXPECT_NE (std::memcmp (component + 4, controller + 4, 4), 0);
 
+   #if ! COM_COMPATIBLE
+    // Away from Windows the SDK keeps each word most significant byte first.
+    PClassInfo info {};
+    ASSERT_EQ (module->factory().getClassInfo (0, &info), kResultOk);
+    const unsigned char componentStart[] = { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB };
+    EXPECT_EQ (std::memcmp (info.cid, componentStart, sizeof (componentStart)), 0);
+   #endif
+
     TUID named {};
     ASSERT_EQ (plugin->component().getControllerClassId (named), kResultTrue);
     EXPECT_EQ (vst3host::toFuid (named), expectedClassId (classCases[1]));

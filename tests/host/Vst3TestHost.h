@@ -193,7 +193,17 @@ private:
 
 //==============================================================================
 /** The window frame a view is attached to, with the Linux run loop the view expects.
-    The host's parent window itself is the caller's to make (an X11 window ID on Linux).
+
+    The host's parent window itself is the caller's to make (an X11 window ID on Linux), and
+    so is an X error handler: the framework's plug-in client installs none, and with no window
+    manager running (as under Xvfb) its view makes requests that name atoms which do not
+    exist, so Xlib's default handler would end the process. Install one that ignores errors
+    (XSetErrorHandler) before attaching, as hosts do.
+
+    Typical use: view->setFrame (&frame); view->attached ((void*) window,
+    kPlatformTypeX11EmbedWindowID); frame.runFor (200); ... view->removed();
+    view->setFrame (nullptr). The client keeps references to the run loop that it never
+    gives back, which is harmless here because the count never frees the frame.
 */
 class PlugFrame final : public HostObject<Steinberg::IPlugFrame, Steinberg::Linux::IRunLoop>
 {
