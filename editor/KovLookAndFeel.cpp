@@ -70,7 +70,8 @@ juce::Font KovLookAndFeel::monoFont (float height) const
 
 const Theme& KovLookAndFeel::currentTheme() const noexcept
 {
-    return themes[(size_t) themeIndex];
+    // Its writers keep the index in range; the limit only guards the array.
+    return themes[(size_t) juce::jlimit (0, numThemes - 1, themeIndex)];
 }
 
 void KovLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,

@@ -240,3 +240,21 @@ TEST (KovLookAndFeel, SwitchIsFilledWhenOnAndOutlinedWhenOff)
 
     button.setLookAndFeel (nullptr);
 }
+
+TEST (KovLookAndFeel, CurrentThemeStaysInsideTheTable)
+{
+    struct IndexCase { int themeIndex; size_t entry; };
+
+    KovLookAndFeel lookAndFeel;
+    EXPECT_EQ (lookAndFeel.themeIndex, 0);
+
+    for (auto c : { IndexCase { 0, 0 }, IndexCase { 1, 1 }, IndexCase { 2, 2 }, IndexCase { 3, 2 }, IndexCase { -1, 0 } })
+    {
+        lookAndFeel.themeIndex = c.themeIndex;
+        EXPECT_EQ (&lookAndFeel.currentTheme(), &lookAndFeel.themes[c.entry]) << c.themeIndex;
+    }
+
+    EXPECT_STREQ (lookAndFeel.themes[0].name, "CYN");
+    EXPECT_STREQ (lookAndFeel.themes[1].name, "MON");
+    EXPECT_STREQ (lookAndFeel.themes[2].name, "RED");
+}
