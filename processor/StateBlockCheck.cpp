@@ -1,8 +1,11 @@
 #include "StateBlockCheck.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -112,7 +115,7 @@ namespace
         XmlTextScanner (const char* text, const char* textEnd) noexcept
             : pos (text), end (textEnd) {}
 
-        bool acceptsDocument() noexcept
+        bool acceptsDocument()
         {
             if (! skipProlog() || ! isAt ("<"))
                 return false;
@@ -150,7 +153,10 @@ namespace
                         continue;
                     }
 
-                    const auto section = skipSection ({ comment, instruction, characterData });
+                    // A processing instruction inside an element fails below as no name:
+                    // followed by text, it sends the framework's parser round the same
+                    // place for ever.
+                    const auto section = skipSection ({ comment, characterData });
 
                     if (section == SectionResult::unterminated)
                         return false;
@@ -270,35 +276,32 @@ namespace
             return true;
         }
 
-        bool readStartTag (Name& name, bool& isEmpty) noexcept
+        bool readStartTag (Name& name, bool& isEmpty)
         {
             ++pos;
 
             if (! readName (name))
                 return false;
 
+            attributeNames.clear();
+
             for (;;)
             {
                 const auto spaced = skipSpace();
 
-                if (isAt (">"))
+                if (isAt (">") || isAt ("/>"))
                 {
-                    ++pos;
-                    isEmpty = false;
-                    return true;
-                }
-
-                if (isAt ("/>"))
-                {
-                    pos += 2;
-                    isEmpty = true;
-                    return true;
+                    isEmpty = *pos == '/';
+                    pos += isEmpty ? 2 : 1;
+                    return ! hasRepeatedAttribute();
                 }
 
                 Name attributeName;
 
                 if (! spaced || ! readName (attributeName))
                     return false;
+
+                attributeNames.emplace_back (attributeName.start, attributeName.length);
 
                 skipSpace();
 
@@ -311,6 +314,21 @@ namespace
                 if (! readAttributeValue())
                     return false;
             }
+        }
+
+        // The tree answers with the first of repeated properties but the framework's
+        // XML writer keeps the last, so a save would not hold what is in effect; and
+        // "base64:" names a property without the prefix.
+        bool hasRepeatedAttribute()
+        {
+            static constexpr std::string_view binaryPrefix = "base64:";
+
+            for (auto& attributeName : attributeNames)
+                if (attributeName.substr (0, binaryPrefix.size()) == binaryPrefix)
+                    attributeName.remove_prefix (binaryPrefix.size());
+
+            std::sort (attributeNames.begin(), attributeNames.end());
+            return std::adjacent_find (attributeNames.begin(), attributeNames.end()) != attributeNames.end();
         }
 
         bool readAttributeValue() noexcept
@@ -418,12 +436,13 @@ namespace
         const char* pos;
         const char* const end;
         std::array<Name, (size_t) StateBlockCheck::limits.maxNestingDepth> openElements;
+        std::vector<std::string_view> attributeNames;
     };
 }
 
 namespace StateBlockCheck
 {
-    bool isSafeToParse (const void* data, int sizeInBytes) noexcept
+    bool isSafeToParse (const void* data, int sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= binaryXmlHeaderBytes || sizeInBytes > limits.maxBlockBytes)
             return false;
@@ -463,16 +482,13 @@ namespace StateBlockCheck
             if (parameters.getParameter (child.getProperty (idProperty).toString()) == nullptr)
                 continue;
 
-            // An element may repeat an attribute; the tree then answers with the first.
-            while (child.hasProperty (valueProperty))
-            {
-                const auto value = static_cast<double> (child.getProperty (valueProperty));
+            if (! child.hasProperty (valueProperty))
+                continue;
 
-                if (std::abs (value) < firstInfiniteFloatMagnitude)
-                    break;
+            const auto value = static_cast<double> (child.getProperty (valueProperty));
 
+            if (! (std::abs (value) < firstInfiniteFloatMagnitude))
                 child.removeProperty (valueProperty, nullptr);
-            }
         }
     }
 }

@@ -21,10 +21,11 @@ namespace StateBlockCheck
     // True when the block is one the framework can parse without harm: within the
     // size limit, a binary XML header whose text is UTF-8 and well-formed XML with
     // no document type declaration, no references other than the predefined and
-    // numeric character ones, and no element nested deeper than the limit. The
+    // numeric character ones, no attribute repeated in an element and no element
+    // nested deeper than the limit. The
     // text is read as the framework reads it: the first min(n, size - 8) bytes
     // after the header, up to the first zero byte.
-    bool isSafeToParse (const void* data, int sizeInBytes) noexcept;
+    bool isSafeToParse (const void* data, int sizeInBytes);
 
     // Removes every "value" of a parameter's child that is not a finite number
     // once read as the parameter's 32-bit float, so that the parameter takes its

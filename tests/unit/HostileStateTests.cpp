@@ -53,7 +53,7 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
     const TextCase cases[] = {
         { "empty root", "<PARAMS/>", true },
         { "spaces, comments and instructions around the markup",
-          "\n<!-- by hand -->\r\n<?xml-stylesheet x?>\t<PARAMS >\n  <PARAM id='time' value = '700' />\n<!-- c --></PARAMS >\n", true },
+          "\n<!-- by hand -->\r\n<?xml-stylesheet x?>\t<PARAMS >\n  <PARAM id='time' value = '700' />\n<!-- c -->x</PARAMS >\n", true },
         { "predefined and character references",
           "<PARAMS a=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x1F600;&#10;&#1114111;\">x &amp; y &#x41;</PARAMS>", true },
         { "CDATA holding markup characters", "<PARAMS><![CDATA[<a> & </b>]]></PARAMS>", true },
@@ -61,6 +61,7 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
         { "greater-than sign in a value", "<PARAMS a=\"1 > 0\"/>", true },
         { "anything after the root is never parsed", "<PARAMS/><junk <<< &bad;", true },
         { "nesting at the limit", nestedElements (maxDepth), true },
+        { "binary attribute beside others", "<PARAMS base64:blob=\"AAA=\" blob2=\"x\"/>", true },
 
         { "document type declaration", "<!DOCTYPE PARAMS><PARAMS/>", false },
         { "document type declaration with entities", "<!DOCTYPE PARAMS [<!ENTITY t \"700\">]><PARAMS a=\"&t;\"/>", false },
@@ -78,6 +79,8 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
         { "overlong UTF-8", "<PARAMS a=\"\xc0\xaf\"/>", false },
         { "stray continuation byte", "<PARAMS a=\"\x80\"/>", false },
         { "UTF-8 surrogate", "<PARAMS a=\"\xed\xa0\x80\"/>", false },
+        { "repeated attribute", "<PARAMS><PARAM id=\"mix\" value=\"0.2\" value=\"0.7\"/></PARAMS>", false },
+        { "attribute repeated in its binary form", "<PARAMS><PARAM id=\"mix\" value=\"0.2\" base64:value=\"AAA=\"/></PARAMS>", false },
         { "less-than sign in a value", "<PARAMS a=\"<b/>\"/>", false },
         { "unquoted value", "<PARAMS a=1/>", false },
         { "attributes without space between", "<PARAMS a=\"1\"b=\"2\"/>", false },
@@ -85,6 +88,7 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
         { "text before the root", "x<PARAMS/>", false },
         { "space after the opening bracket", "< PARAMS/>", false },
         { "comment inside a tag", "<PARAMS <!-- c --> />", false },
+        { "instruction inside an element", "<PARAMS><?pi?><a/></PARAMS>", false },
         { "unterminated comment", "<!-- <PARAMS/>", false },
         { "unclosed root", "<PARAMS><PARAM id=\"time\"/>", false },
         { "nothing but a zero byte", std::string (1, '\0'), false },
@@ -142,7 +146,7 @@ namespace
     }
 }
 
-// Each of these would crash, read out of bounds or apply "time" 700 if it reached
+// Each of these would crash, read out of bounds or change "time" if it reached
 // the framework; each case is its own test so that its time is reported.
 TEST_P (HostileBlock, ChangesNothing)
 {
@@ -172,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P (SavedState, HostileBlock, ::testing::Values (
     HostileCase { "MarkupInAnUnknownReference", makeBlock ("<PARAMS>&<PARAM id=\"time\" value=\"700\"/>;</PARAMS>") },
     HostileCase { "HexReferenceCutByTheEndOfTheData",
                   withoutFinalZero (makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\" a=\"&#x")) },
+    HostileCase { "InstructionBeforeTextInsideTheRoot", makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\"/><?pi?>x</PARAMS>") },
+    HostileCase { "RepeatedValueAttribute", makeBlock ("<PARAMS><PARAM id=\"time\" value=\"10\" value=\"700\"/></PARAMS>") },
     HostileCase { "Utf8SequenceCutByTheEndOfTheData",
                   withoutFinalZero (makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\"/></PARAMS>\xf0")) }),
     printCaseName);
@@ -208,17 +214,12 @@ TEST (SavedState, NonFiniteValuesActLikeMissingOnes)
     }
 }
 
-TEST (SavedState, LargestFiniteValueIsKeptAndARepeatedValueTakesOver)
+TEST (SavedState, LargestFiniteValueIsKept)
 {
     OrvDelayProcessor processor;
-    setRawValues (processor, movedValues);
-
     auto attributes = valueAttributes (movedValues);
     attributes[0] = "value=\"3.4028234e38\"";
-    attributes[5] = "value=\"inf\" value=\"0.25\"";
     restoreState (processor, makeBlock (paramsXml (attributes)));
 
-    const auto values = rawValues (processor);
-    EXPECT_EQ (values[0], 1500.0f);
-    EXPECT_FLOAT_EQ (values[5], 0.25f);
+    EXPECT_EQ (rawValues (processor)[0], 1500.0f);
 }
