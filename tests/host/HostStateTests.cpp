@@ -271,17 +271,33 @@ TEST_F (HostState, FreshInstanceTakesBackParametersAndTheBypassOnlyFromThePrivat
     }
 }
 
-TEST_F (HostState, BlockWithoutPrivateSectionLeavesTheBypassAsItWas)
+// Without a private tree to read, the client hands the processor its part and
+// leaves the bypass alone.
+TEST_F (HostState, BlockWithoutPrivateTreeLeavesTheBypassAsItWas)
 {
+    struct Case
+    {
+        const char* name;
+        std::vector<char> block;
+    };
+
     const auto processorPart = splitStoredState (movedState (false)).processorPart;
 
-    auto bypassed = makeInstance();
-    ASSERT_NE (bypassed, nullptr);
-    ASSERT_EQ (bypassed->setState (withPrivateSection (processorBlock ("<PARAMS/>"), privateTree (true))), kResultTrue);
-    ASSERT_EQ (bypassed->setState (processorPart), kResultTrue);
+    const Case cases[] = {
+        { "no private section", processorPart },
+        { "private section with an empty tree", withPrivateSection (processorPart, {}) },
+    };
 
-    expectShown (*bypassed, movedNormalised, "bypassed before");
-    EXPECT_EQ (bypassed->controller().getParamNormalized (bypassId (*bypassed)), 1.0);
+    for (const auto& c : cases)
+    {
+        auto instance = makeInstance();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_EQ (instance->setState (withPrivateSection (processorBlock ("<PARAMS/>"), privateTree (true))), kResultTrue);
+        ASSERT_EQ (instance->setState (c.block), kResultTrue) << c.name;
+
+        expectShown (*instance, movedNormalised, c.name);
+        EXPECT_EQ (instance->controller().getParamNormalized (bypassId (*instance)), 1.0) << c.name;
+    }
 }
 
 // Blocks from a hostile project file, as a host hands them over with the private
