@@ -58,9 +58,10 @@ namespace
     }
 
     // Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF,
-    // and no sequence cut off by the end. The framework's decoder reads the
-    // continuation bytes of a sequence without looking at the end of the data, so
-    // a block ending inside one would be read past its end.
+    // and no sequence cut off. The framework's decoder takes overlong forms, so
+    // bytes that are no markup when read one by one would reach its parser as "<",
+    // "&" or a quote; and it would write code points that are no characters back as
+    // references that are refused on the next restore.
     bool isValidUtf8 (const juce::uint8* bytes, size_t numBytes) noexcept
     {
         size_t i = 0;
@@ -190,6 +191,9 @@ namespace
                 ++pos;
             }
         }
+
+        // Where the scan stopped: after a document it accepts, the end of the root.
+        const char* position() const noexcept   { return pos; }
 
     private:
         struct Name
@@ -458,17 +462,15 @@ namespace StateBlockCheck
             return false;
 
         const auto textBytes = juce::jmin ((size_t) declaredLength, (size_t) (sizeInBytes - binaryXmlHeaderBytes));
-        const auto* text = bytes + binaryXmlHeaderBytes;
+        const auto* text = reinterpret_cast<const char*> (bytes + binaryXmlHeaderBytes);
+        const auto* zero = static_cast<const char*> (std::memchr (text, 0, textBytes));
 
-        // The framework decodes the whole span, including anything after a zero byte.
-        if (! isValidUtf8 (text, textBytes))
-            return false;
+        // The markup is judged byte by byte first; only the part that the framework's
+        // parser will read needs to be UTF-8 for that judgement to hold.
+        XmlTextScanner scanner (text, zero != nullptr ? zero : text + textBytes);
 
-        const auto* zero = std::memchr (text, 0, textBytes);
-        const auto* textEnd = zero != nullptr ? static_cast<const juce::uint8*> (zero) : text + textBytes;
-
-        XmlTextScanner scanner (reinterpret_cast<const char*> (text), reinterpret_cast<const char*> (textEnd));
-        return scanner.acceptsDocument();
+        return scanner.acceptsDocument()
+            && isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), (size_t) (scanner.position() - text));
     }
 
     void dropNonFiniteValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters)

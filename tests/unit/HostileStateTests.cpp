@@ -77,6 +77,7 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
         { "reference without digits", "<PARAMS a=\"&#x;\"/>", false },
         { "reference with nine digits", "<PARAMS a=\"&#000000065;\"/>", false },
         { "overlong UTF-8", "<PARAMS a=\"\xc0\xaf\"/>", false },
+        { "overlong less-than sign", "<PARAMS>\xc0\xbc" "a/></PARAMS>", false },
         { "stray continuation byte", "<PARAMS a=\"\x80\"/>", false },
         { "UTF-8 surrogate", "<PARAMS a=\"\xed\xa0\x80\"/>", false },
         { "repeated attribute", "<PARAMS><PARAM id=\"mix\" value=\"0.2\" value=\"0.7\"/></PARAMS>", false },
@@ -111,8 +112,12 @@ TEST (StateBlockCheck, ReadsTheTextAsTheFrameworkDoes)
     const auto shortened = withLengthField (makeBlock ("<PARAMS/>\xff\xff"), 9);
     EXPECT_TRUE (StateBlockCheck::isSafeToParse (shortened.getData(), (int) shortened.getSize()));
 
-    // Cut by the data: a sequence that the end of the data splits would be read past it.
-    const auto cutSequence = withoutFinalZero (makeBlock ("<PARAMS/>\xf0\x9f"));
+    // What follows the root is never parsed, whatever it holds.
+    const auto junkAfterRoot = withoutFinalZero (makeBlock ("<PARAMS/>\xf0\x9f"));
+    EXPECT_TRUE (StateBlockCheck::isSafeToParse (junkAfterRoot.getData(), (int) junkAfterRoot.getSize()));
+
+    // A sequence cut by the end of the data, inside the root.
+    const auto cutSequence = withoutFinalZero (makeBlock ("<PARAMS a=\"\xf0\x9f"));
     EXPECT_FALSE (StateBlockCheck::isSafeToParse (cutSequence.getData(), (int) cutSequence.getSize()));
 
     // Cut by a zero byte: the parser stops there, so a root closed only after it is unclosed.
@@ -178,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P (SavedState, HostileBlock, ::testing::Values (
                   withoutFinalZero (makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\" a=\"&#x")) },
     HostileCase { "InstructionBeforeTextInsideTheRoot", makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\"/><?pi?>x</PARAMS>") },
     HostileCase { "RepeatedValueAttribute", makeBlock ("<PARAMS><PARAM id=\"time\" value=\"10\" value=\"700\"/></PARAMS>") },
-    HostileCase { "Utf8SequenceCutByTheEndOfTheData",
-                  withoutFinalZero (makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\"/></PARAMS>\xf0")) }),
+    HostileCase { "OverlongLessThanSignHidingAnElement",
+                  makeBlock ("<PARAMS>\xc0\xbcPARAM id=\"time\" value=\"700\"/></PARAMS>") }),
     printCaseName);
 
 // A value that is not a finite 32-bit float counts as missing: its parameter takes
