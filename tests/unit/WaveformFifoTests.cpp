@@ -124,7 +124,7 @@ TEST (WaveformFifo, StaysOnWhileAnyReaderIsAttached)
 // writer must get through all its blocks whatever the readers do.
 TEST (WaveformFifo, ConcurrentDrainsNeverSeeOverwrittenOrRepeatedSamples)
 {
-    constexpr int totalSamples = 1 << 22;   // every count stays exact in a float
+    constexpr int totalSamples = 1 << 24;   // every count stays exact in a float
     constexpr int blockSizes[] = { 1, 32, 128, 500, 512, 1023, 4095, 4096, 5000, 64, 7 };
 
     WaveformFifo tap;

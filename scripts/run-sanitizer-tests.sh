@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Usage: run-sanitizer-tests.sh <target> [NAME=value ...]
+# Builds one sanitizer test program with clang in the shared sanitizer build folder
+# (only that program and what it links) and runs it with the given environment.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ORV_SANITIZER_BUILD:-$root/build/sanitizers}"
+target="$1"
+shift
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 \
+    -DORV_BUILD_BENCHMARKS=OFF -DORV_SANITIZER_TESTS=ON >/dev/null
+cmake --build "$build" -j "${ORV_JOBS:-$(nproc)}" --target "$target"
+
+env "$@" "$build/tests/sanitizers/$target"
