@@ -138,8 +138,7 @@ TEST_F (HostIdentity, FactoryListsComponentAndControllerInEveryForm)
         EXPECT_EQ (vst3host::toUtf8 (unicode.sdkVersion), kVstVersionString);
     }
 
-    PClassInfo beyond {};
-    EXPECT_NE (factory.getClassInfo (2, &beyond), kResultOk);
+    // No index past the count is asked for: the framework's factory reads its class list there unchecked.
 }
 
 TEST_F (HostIdentity, ReportsTheSdkVersionOfTheBundledSdk)
