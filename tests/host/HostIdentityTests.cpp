@@ -76,6 +76,17 @@ TEST_F (HostIdentity, ModuleExportsTheLinuxEntryPoints)
     // The Windows entry points have no Linux counterpart under these names.
     for (const auto* name : { "InitDll", "ExitDll" })
         EXPECT_EQ (module->findSymbol (name), nullptr) << name;
+
+    // A second host of the same module enters and leaves it without disturbing the first.
+    std::string error;
+    auto second = vst3host::Module::load (vst3host::builtBundlePath(), error);
+    ASSERT_NE (second, nullptr) << error;
+    EXPECT_EQ (second->factory().countClasses(), 2);
+    EXPECT_TRUE (second->exit());
+    second.reset();
+
+    EXPECT_EQ (module->factory().countClasses(), 2);
+    EXPECT_NE (vst3host::PluginInstance::create (*module, error), nullptr) << error;
 }
 
 TEST_F (HostIdentity, FactoryNamesTheVendorWithUnicodeClassInfo)

@@ -64,6 +64,13 @@ FUID toFuid (const TUID cid)
 }
 
 //==============================================================================
+HostApplication& HostApplication::processWide()
+{
+    // Deliberately never deleted: a factory may still hold it while statics are destroyed.
+    static auto* context = new HostApplication();
+    return *context;
+}
+
 tresult PLUGIN_API HostApplication::getName (Vst::String128 result)
 {
     size_t i = 0;
@@ -421,7 +428,7 @@ std::unique_ptr<Module> Module::load (const std::string& bundlePath, std::string
 
     // The factory keeps the context, so the module owns it rather than any one instance.
     if (auto f3 = module->factory3())
-        f3->setHostContext (&module->hostApplication);
+        f3->setHostContext (&module->host());
 
     return module;
 }

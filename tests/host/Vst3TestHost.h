@@ -15,8 +15,8 @@
 //
 // Lifetime rules:
 // - A Module must outlive every PluginInstance created from it, and every plug-in object
-//   (view, stream reader) obtained through one. It owns the HostApplication, because the
-//   factory keeps the host context until the factory itself goes.
+//   (view, stream reader) obtained through one. All share one process-wide HostApplication,
+//   because the factory keeps the host context until the factory itself goes.
 // - Host-side objects (HostApplication, ComponentHandler, MemoryStream, ParameterChanges,
 //   PlugFrame) are owned by C++ code, by value or unique pointer. Their reference counts are
 //   kept for the plug-in's sake but never free them, so they must outlive the plug-in objects
@@ -114,6 +114,12 @@ class HostApplication final : public HostObject<Steinberg::Vst::IHostApplication
 {
 public:
     static constexpr const char* name = "Orvastine Test Host";
+
+    /** The one context of this process, never destroyed. A module loaded twice hands out
+        the same factory, which keeps the last context it was given, so no context may go
+        before the process does.
+    */
+    static HostApplication& processWide();
 
     Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 name) override;
 
@@ -255,13 +261,11 @@ public:
     std::optional<Steinberg::PClassInfo2> findClass (const char* category) const;
 
     /** The host context of the factory and of every instance made from it. */
-    HostApplication& host() noexcept                       { return hostApplication; }
+    HostApplication& host() noexcept                       { return HostApplication::processWide(); }
 
 private:
     Module() = default;
 
-    // Declared first: the factory holds a reference until it is destroyed.
-    HostApplication hostApplication;
     void* handle = nullptr;
     Steinberg::IPtr<Steinberg::IPluginFactory> pluginFactory;
     bool entered = false;
