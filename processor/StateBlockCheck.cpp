@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,37 @@ namespace
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
+    }
+
+    // The framework's number reader gathers the digits of an exponent in a signed
+    // int with no bound, which overflows beyond 2147483647. Every "e" is looked at,
+    // a little more than the reader itself would.
+    bool hasExponentBeyondInt (const juce::String& text)
+    {
+        constexpr juce::int64 largestInt = std::numeric_limits<int>::max();
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c != 'e' && c != 'E')
+                continue;
+
+            auto digits = p;
+
+            if (*digits == '+' || *digits == '-')
+                ++digits;
+
+            juce::int64 exponent = 0;
+
+            while (digits.isDigit() && exponent <= largestInt)
+                exponent = exponent * 10 + (digits.getAndAdvance() - '0');
+
+            if (exponent > largestInt)
+                return true;
+        }
+
+        return false;
     }
 
     bool isCharacterReferenceAllowed (juce::uint32 codePoint) noexcept
@@ -487,9 +519,10 @@ namespace StateBlockCheck
             if (! child.hasProperty (valueProperty))
                 continue;
 
-            const auto value = static_cast<double> (child.getProperty (valueProperty));
+            const auto& value = child.getProperty (valueProperty);
 
-            if (! (std::abs (value) < firstInfiniteFloatMagnitude))
+            if ((value.isString() && hasExponentBeyondInt (value.toString()))
+                || ! (std::abs (static_cast<double> (value)) < firstInfiniteFloatMagnitude))
                 child.removeProperty (valueProperty, nullptr);
         }
     }

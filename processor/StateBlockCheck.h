@@ -31,6 +31,7 @@ namespace StateBlockCheck
     // Removes every "value" of a parameter's child that is not a finite number
     // once read as the parameter's 32-bit float, so that the parameter takes its
     // default as it would for a missing value, instead of carrying NaN or
-    // infinity into the audio path.
+    // infinity into the audio path. A value with an exponent beyond the range of
+    // an int goes too, before the framework's reader overflows on it.
     void dropNonFiniteValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters);
 }

@@ -199,7 +199,7 @@ TEST (SavedState, NonFiniteValuesActLikeMissingOnes)
 
     const Case cases[] = {
         { 0, "nan" }, { 1, "inf" }, { 2, "-inf" }, { 3, "1e39" }, { 4, "NaN" }, { 5, "-1e39" },
-        { 0, "3.5e38" }, { 4, "-Infinity" }, { 5, " nan" },
+        { 0, "3.5e38" }, { 4, "-Infinity" }, { 5, " nan" }, { 1, "0.5e99999999999" }, { 3, "2e-2147483648" },
     };
 
     const auto given = Values { 700.0f, 0.3f, 1.0f, 15.0f, 2500.0f, 0.6f };
