@@ -17,13 +17,14 @@
 // - A Module must outlive every PluginInstance created from it, and every plug-in object
 //   (view, stream reader) obtained through one. All share one process-wide HostApplication,
 //   because the factory keeps the host context until the factory itself goes.
-// - Host-side objects (HostApplication, ComponentHandler, MemoryStream, ParameterChanges,
-//   PlugFrame) are owned by C++ code, by value or unique pointer. Their reference counts are
+// - Other host-side objects (ComponentHandler, MemoryStream, ParameterChanges, PlugFrame)
+//   are owned by C++ code, by value or unique pointer. Their reference counts are
 //   kept for the plug-in's sake but never free them, so they must outlive the plug-in objects
 //   that were handed them.
 // - Plug-in objects are held in Steinberg::IPtr, which releases them.
 //
-// Threads: call everything from one thread. On Linux the framework inside the plug-in runs its
+// Threads: set up, tear down and handle views from one thread; process may run on another,
+// as a host's audio thread does, between setActive (true) and setActive (false). On Linux the framework inside the plug-in runs its
 // own message thread until a view is attached to a PlugFrame, whose run loop then takes over;
 // pump it with PlugFrame::runFor.
 
