@@ -337,7 +337,14 @@ namespace
                 if (! spaced || ! readName (attributeName))
                     return false;
 
-                attributeNames.emplace_back (attributeName.start, attributeName.length);
+                const std::string_view nameText (attributeName.start, attributeName.length);
+
+                // The tree turns such an attribute into binary data of whatever size
+                // its text declares, allocated before a byte of it is read.
+                if (nameText.substr (0, binaryAttributePrefix.size()) == binaryAttributePrefix)
+                    return false;
+
+                attributeNames.push_back (nameText);
 
                 skipSpace();
 
@@ -352,17 +359,12 @@ namespace
             }
         }
 
+        static constexpr std::string_view binaryAttributePrefix = "base64:";
+
         // The tree answers with the first of repeated properties but the framework's
-        // XML writer keeps the last, so a save would not hold what is in effect; and
-        // "base64:" names a property without the prefix.
+        // XML writer keeps the last, so a save would not hold what is in effect.
         bool hasRepeatedAttribute()
         {
-            static constexpr std::string_view binaryPrefix = "base64:";
-
-            for (auto& attributeName : attributeNames)
-                if (attributeName.substr (0, binaryPrefix.size()) == binaryPrefix)
-                    attributeName.remove_prefix (binaryPrefix.size());
-
             std::sort (attributeNames.begin(), attributeNames.end());
             return std::adjacent_find (attributeNames.begin(), attributeNames.end()) != attributeNames.end();
         }

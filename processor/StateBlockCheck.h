@@ -22,10 +22,10 @@ namespace StateBlockCheck
     // size limit, a binary XML header, and text that is well-formed XML in UTF-8
     // with no document type declaration, no references other than the predefined
     // and numeric character ones, no processing instruction inside an element, no
-    // attribute repeated in an element and no element nested deeper than the
-    // limit. The text is read as the framework reads it: the first
-    // min(n, size - 8) bytes after the header, up to the first zero byte, and
-    // nothing after the root element.
+    // binary ("base64:") attribute, no attribute repeated in an element and no
+    // element nested deeper than the limit. The text is read as the framework
+    // reads it: the first min(n, size - 8) bytes after the header, up to the first
+    // zero byte, and nothing after the root element.
     bool isSafeToParse (const void* data, int sizeInBytes);
 
     // Removes every "value" of a parameter's child that is not a finite number

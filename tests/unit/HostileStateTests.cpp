@@ -61,7 +61,6 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
         { "greater-than sign in a value", "<PARAMS a=\"1 > 0\"/>", true },
         { "anything after the root is never parsed", "<PARAMS/><junk <<< &bad;", true },
         { "nesting at the limit", nestedElements (maxDepth), true },
-        { "binary attribute beside others", "<PARAMS base64:blob=\"AAA=\" blob2=\"x\"/>", true },
 
         { "document type declaration", "<!DOCTYPE PARAMS><PARAMS/>", false },
         { "document type declaration with entities", "<!DOCTYPE PARAMS [<!ENTITY t \"700\">]><PARAMS a=\"&t;\"/>", false },
@@ -80,8 +79,8 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
         { "overlong less-than sign", "<PARAMS>\xc0\xbc" "a/></PARAMS>", false },
         { "stray continuation byte", "<PARAMS a=\"\x80\"/>", false },
         { "UTF-8 surrogate", "<PARAMS a=\"\xed\xa0\x80\"/>", false },
+        { "binary attribute", "<PARAMS base64:blob=\"4.AAAAAA\"/>", false },
         { "repeated attribute", "<PARAMS><PARAM id=\"mix\" value=\"0.2\" value=\"0.7\"/></PARAMS>", false },
-        { "attribute repeated in its binary form", "<PARAMS><PARAM id=\"mix\" value=\"0.2\" base64:value=\"AAA=\"/></PARAMS>", false },
         { "less-than sign in a value", "<PARAMS a=\"<b/>\"/>", false },
         { "unquoted value", "<PARAMS a=1/>", false },
         { "attributes without space between", "<PARAMS a=\"1\"b=\"2\"/>", false },
@@ -169,8 +168,9 @@ TEST_P (HostileBlock, ChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P (SavedState, HostileBlock, ::testing::Values (
     HostileCase { "Nesting100000Levels", makeBlock (nestedBelowRoot (100000)) },
+    HostileCase { "Nesting9000LevelsWithinTheSizeLimit", makeBlock (nestedBelowRoot (9000)) },
     HostileCase { "NestingHiddenInAnUnknownReference",
-                  makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\"/>&" + nestedElements (100000) + ";</PARAMS>") },
+                  makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\"/>&" + nestedElements (9000) + ";</PARAMS>") },
     HostileCase { "FourMegabyteBlock",
                   makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\"/>" + repeated ("<x/>", 1 << 20) + "</PARAMS>") },
     HostileCase { "DocumentTypeWithEntity",
@@ -183,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P (SavedState, HostileBlock, ::testing::Values (
                   withoutFinalZero (makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\" a=\"&#x")) },
     HostileCase { "InstructionBeforeTextInsideTheRoot", makeBlock ("<PARAMS><PARAM id=\"time\" value=\"700\"/><?pi?>x</PARAMS>") },
     HostileCase { "RepeatedValueAttribute", makeBlock ("<PARAMS><PARAM id=\"time\" value=\"10\" value=\"700\"/></PARAMS>") },
+    HostileCase { "BinaryAttributeDeclaringTwoGigabytes",
+                  makeBlock ("<PARAMS base64:b=\"2000000000.A\"><PARAM id=\"time\" value=\"700\"/></PARAMS>") },
     HostileCase { "OverlongLessThanSignHidingAnElement",
                   makeBlock ("<PARAMS>\xc0\xbcPARAM id=\"time\" value=\"700\"/></PARAMS>") }),
     printCaseName);
