@@ -249,6 +249,8 @@ namespace
 
         static constexpr Section comment { "<!--", "-->" }, instruction { "<?", "?>" }, characterData { "<![CDATA[", "]]>" };
 
+        static constexpr std::string_view binaryAttributePrefix = "base64:";
+
         enum class SectionResult { none, skipped, unterminated };
 
         // Like the framework, looks for the terminator only after the opening marker.
@@ -358,8 +360,6 @@ namespace
                     return false;
             }
         }
-
-        static constexpr std::string_view binaryAttributePrefix = "base64:";
 
         // The tree answers with the first of repeated properties but the framework's
         // XML writer keeps the last, so a save would not hold what is in effect.
