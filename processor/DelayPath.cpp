@@ -12,6 +12,98 @@ namespace
     constexpr double minimumSyncedMs = 2.0;
     constexpr double maximumSyncedMs = 24000.0;
     constexpr float storedValueLimit = 2.0f;
+
+    struct BlockPeaks
+    {
+        float input = 0.0f, wet = 0.0f, output = 0.0f;
+    };
+
+    // The per-sample loop over the processor's delay state. The channel count is
+    // fixed at compile time, and the smoothers and filter states are worked on as
+    // local copies, so that they stay in registers across the delay line's calls
+    // instead of being reloaded from the processor for every sample.
+    template <typename DelayLineType>
+    struct DelayPath
+    {
+        DelayLineType& delayLine;
+        juce::SmoothedValue<float>& smoothedDelayMs;
+        juce::SmoothedValue<float>& smoothedFeedback;
+        juce::SmoothedValue<float>& smoothedMix;
+        juce::SmoothedValue<float>& smoothedToneCoeff;
+        juce::Array<float>& toneState;
+
+        template <int numChannels>
+        BlockPeaks run (juce::AudioBuffer<float>& buffer, int numSamples, float rate) const noexcept
+        {
+            const auto maxDelay = static_cast<float> (delayLine.getMaximumDelayInSamples()) - 4.0f;
+
+            auto delayMs = smoothedDelayMs;
+            auto feedback = smoothedFeedback;
+            auto mixAmount = smoothedMix;
+            auto toneCoeff = smoothedToneCoeff;
+
+            std::array<float*, (size_t) numChannels> data {};
+            std::array<float, (size_t) numChannels> state {};
+
+            for (size_t c = 0; c < (size_t) numChannels; ++c)
+            {
+                data[c] = buffer.getWritePointer ((int) c);
+                state[c] = toneState[(int) c];
+            }
+
+            BlockPeaks peaks;
+            auto currentDelay = -1.0f;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto delaySamples = juce::jlimit (1.0f, maxDelay, (delayMs.getNextValue() * 0.001f) * rate);
+                const auto fb = feedback.getNextValue();
+                const auto mix = mixAmount.getNextValue();
+                const auto a = toneCoeff.getNextValue();
+
+                // The delay line holds one delay for all its channels, and working out
+                // its fractional read position is a large part of a read: it is set
+                // only when it changes (always on a block's first sample), then every
+                // channel reads at it.
+                if (delaySamples != currentDelay)
+                {
+                    delayLine.setDelay (delaySamples);
+                    currentDelay = delaySamples;
+                }
+
+                for (size_t c = 0; c < (size_t) numChannels; ++c)
+                {
+                    const auto x = data[c][i];
+                    const auto y = delayLine.popSample ((int) c);
+
+                    const auto s = ((y - state[c]) * a) + state[c];
+                    state[c] = s;
+
+                    delayLine.pushSample ((int) c, juce::jlimit (-storedValueLimit, storedValueLimit, s * fb + x));
+
+                    const auto out = (1.0f - mix) * x + mix * s;
+                    data[c][i] = out;
+
+                    if (c == 0)
+                    {
+                        peaks.input = juce::jmax (peaks.input, std::abs (x));
+                        peaks.wet = juce::jmax (peaks.wet, std::abs (s));
+                        peaks.output = juce::jmax (peaks.output, std::abs (out));
+                    }
+                }
+            }
+
+            smoothedDelayMs = delayMs;
+            smoothedFeedback = feedback;
+            smoothedMix = mixAmount;
+            smoothedToneCoeff = toneCoeff;
+
+            for (size_t c = 0; c < (size_t) numChannels; ++c)
+                toneState.getReference ((int) c) = state[c];
+
+            return peaks;
+        }
+    };
 }
 
 // Coefficient of a one-pole low-pass with its cut-off at toneHz.
@@ -79,44 +171,15 @@ void OrvDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     smoothedMix.setTargetValue (mixParam->load());
     smoothedToneCoeff.setTargetValue (toneCoefficient (toneParam->load()));
 
+    const DelayPath<decltype (delayLine)> path { delayLine, smoothedDelayMs, smoothedFeedback, smoothedMix, smoothedToneCoeff, toneState };
     const auto rate = static_cast<float> (lastSampleRate);
-    const auto maxDelay = static_cast<float> (delayLine.getMaximumDelayInSamples()) - 4.0f;
 
-    auto inPeak = 0.0f, wetPeak = 0.0f, outPeak = 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto delaySamples = juce::jlimit (1.0f, maxDelay, (smoothedDelayMs.getNextValue() * 0.001f) * rate);
-        const auto fb = smoothedFeedback.getNextValue();
-        const auto mix = smoothedMix.getNextValue();
-        const auto a = smoothedToneCoeff.getNextValue();
-
-        for (int c = 0; c < channels; ++c)
-        {
-            auto* data = buffer.getWritePointer (c);
-            const auto x = data[i];
-            const auto y = delayLine.popSample (c, delaySamples, true);
-
-            auto& state = toneState.getReference (c);
-            const auto s = ((y - state) * a) + state;
-            state = s;
-
-            delayLine.pushSample (c, juce::jlimit (-storedValueLimit, storedValueLimit, s * fb + x));
-
-            const auto out = (1.0f - mix) * x + mix * s;
-            data[i] = out;
-
-            if (c == 0)
-            {
-                inPeak = juce::jmax (inPeak, std::abs (x));
-                wetPeak = juce::jmax (wetPeak, std::abs (s));
-                outPeak = juce::jmax (outPeak, std::abs (out));
-            }
-        }
-    }
+    const auto peaks = channels == 2 ? path.run<2> (buffer, numSamples, rate)
+                     : channels == 1 ? path.run<1> (buffer, numSamples, rate)
+                                     : path.run<0> (buffer, numSamples, rate);
 
     // Meters decay per block and jump straight up to a louder block's peak.
-    for (auto [meter, peak] : { std::pair { &inputLevel, inPeak }, std::pair { &wetLevel, wetPeak }, std::pair { &outputLevel, outPeak } })
+    for (auto [meter, peak] : { std::pair { &inputLevel, peaks.input }, std::pair { &wetLevel, peaks.wet }, std::pair { &outputLevel, peaks.output } })
         meter->store (juce::jmax (meter->load() * 0.75f, peak));
 
     if (buffer.getNumChannels() > 0)

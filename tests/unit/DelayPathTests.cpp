@@ -1,5 +1,7 @@
 #include "ProcessorHarness.h"
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -34,6 +36,28 @@ namespace
             values.push_back (delayLine.popSample (channel, (float) k, false));
 
         return values;
+    }
+}
+
+// Two channels of 24 s plus 8 samples, whatever the layout: 8467272 bytes (about
+// 8.5 MB) at 44100 Hz, all of it taken by prepareToPlay (processBlock never allocates: the harness
+// checks every block).
+TEST (DelayPath, DelayMemoryHoldsTwentyFourSecondsOfTwoChannels)
+{
+    struct Case { double rate; int expectedMaximum; };
+
+    for (auto c : { Case { 44100.0, 1058408 }, Case { 48000.0, 1152008 }, Case { 192000.0, 4608008 }, Case { 22050.3, 529216 } })
+    {
+        OrvDelayProcessor processor;
+        const auto before = mallinfo2();
+        processor.prepareToPlay (c.rate, 512);
+        const auto after = mallinfo2();
+
+        const auto held = (double) ((after.uordblks + after.hblkhd) - (before.uordblks + before.hblkhd));
+        const auto expectedBytes = 2.0 * (c.expectedMaximum + 1) * sizeof (float);
+
+        EXPECT_EQ (Access::delayLine (processor).getMaximumDelayInSamples(), c.expectedMaximum) << c.rate;
+        EXPECT_NEAR (held, expectedBytes, 4096.0) << c.rate;
     }
 }
 
