@@ -13,6 +13,13 @@ namespace
     constexpr double maximumSyncedMs = 24000.0;
     constexpr float storedValueLimit = 2.0f;
 
+    // Calls f once per channel index, each index a compile-time constant.
+    template <size_t... channels, typename Function>
+    void forEachChannel (std::index_sequence<channels...>, Function&& f)
+    {
+        (f (std::integral_constant<size_t, channels>()), ...);
+    }
+
     struct BlockPeaks
     {
         float input = 0.0f, wet = 0.0f, output = 0.0f;
@@ -20,8 +27,8 @@ namespace
 
     // The per-sample loop over the processor's delay state. The channel count is
     // fixed at compile time, and the smoothers and filter states are worked on as
-    // local copies, so that they stay in registers across the delay line's calls
-    // instead of being reloaded from the processor for every sample.
+    // local copies that the delay line's calls cannot reach, so that the compiler
+    // need not reload them from the processor after each of those calls.
     template <typename DelayLineType>
     struct DelayPath
     {
@@ -56,7 +63,9 @@ namespace
 
             for (int i = 0; i < numSamples; ++i)
             {
-                const auto delaySamples = juce::jlimit (1.0f, maxDelay, (delayMs.getNextValue() * 0.001f) * rate);
+                // Limited so that a delay time that is not a number reads 1 sample
+                // back rather than outside the delay memory.
+                const auto delaySamples = juce::jmin (maxDelay, juce::jmax (1.0f, (delayMs.getNextValue() * 0.001f) * rate));
                 const auto fb = feedback.getNextValue();
                 const auto mix = mixAmount.getNextValue();
                 const auto a = toneCoeff.getNextValue();
@@ -71,8 +80,9 @@ namespace
                     currentDelay = delaySamples;
                 }
 
-                for (size_t c = 0; c < (size_t) numChannels; ++c)
+                forEachChannel (std::make_index_sequence<(size_t) numChannels>(), [&] (auto channel)
                 {
+                    constexpr auto c = decltype (channel)::value;
                     const auto x = data[c][i];
                     const auto y = delayLine.popSample ((int) c);
 
@@ -84,13 +94,13 @@ namespace
                     const auto out = (1.0f - mix) * x + mix * s;
                     data[c][i] = out;
 
-                    if (c == 0)
+                    if constexpr (c == 0)
                     {
                         peaks.input = juce::jmax (peaks.input, std::abs (x));
                         peaks.wet = juce::jmax (peaks.wet, std::abs (s));
                         peaks.output = juce::jmax (peaks.output, std::abs (out));
                     }
-                }
+                });
             }
 
             smoothedDelayMs = delayMs;

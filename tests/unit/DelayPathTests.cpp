@@ -74,6 +74,21 @@ TEST (DelayPath, ToneCoefficientsAreThoseOfTheOnePole)
     }
 }
 
+// A delay time that is not a number (a host's automation gone wrong) must not send
+// the delay line outside its memory: it reads one sample back.
+TEST (DelayPath, DelayTimeThatIsNotANumberReadsOneSampleBack)
+{
+    OrvDelayProcessor processor;
+    prepareWith (processor, 48000.0, { std::numeric_limits<float>::quiet_NaN(), 0.0f, 4500.0f, 1.0f });
+    const auto a = Access::toneCoefficient (processor, 4500.0f);
+
+    const auto out = harness::run (processor, harness::impulse (2, 64), 32);
+
+    EXPECT_EQ (out[0][0], 0.0f);
+    EXPECT_FLOAT_EQ (out[0][1], a);
+    EXPECT_FLOAT_EQ (out[0][2], a * (1.0f - a));
+}
+
 // With the mix fully wet and no feedback, an impulse comes back exactly D samples
 // later on both channels, shaped by the one-pole: a, a(1 - a), a(1 - a)^2, ...
 TEST (DelayPath, ImpulseReturnsAfterExactlyTheDelayWithTheOnePoleShape)
