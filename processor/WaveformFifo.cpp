@@ -60,7 +60,7 @@ void WaveformFifo::write (const float* source, int numSamples) noexcept
     auto start = readCount.load (std::memory_order_acquire);
 
     while (start < oldestKept
-           && ! readCount.compare_exchange_weak (start, oldestKept, std::memory_order_acq_rel, std::memory_order_acquire))
+           && ! readCount.compare_exchange_strong (start, oldestKept, std::memory_order_acq_rel, std::memory_order_acquire))
     {
     }
 
