@@ -14,4 +14,12 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DORV_BUILD_BENCHMARKS=OFF -DORV_SANITIZER_TESTS=ON >/dev/null
 cmake --build "$build" -j "${ORV_JOBS:-$(nproc)}" --target "$target"
 
-env "$@" "$build/tests/sanitizers/$target"
+# Reports name functions and lines when an llvm-symbolizer is installed.
+options=("$@")
+if symbolizer="$(command -v llvm-symbolizer)"; then
+    for i in "${!options[@]}"; do
+        [[ "${options[$i]}" == *_OPTIONS=* ]] && options[$i]+=" external_symbolizer_path=$(readlink -f "$symbolizer")"
+    done
+fi
+
+env "${options[@]}" "$build/tests/sanitizers/$target"
