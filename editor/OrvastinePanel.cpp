@@ -1,11 +1,17 @@
 #include "OrvastinePanel.h"
 
+#include <cmath>
+
 OrvastinePanel::OrvastinePanel (OrvDelayProcessor& p, KovLookAndFeel& lf)
     : processor (p),
       lookAndFeel (lf)
 {
-    const int storedTheme = processor.apvts.state.getProperty ("theme", 0);
-    lookAndFeel.themeIndex = juce::jlimit (0, KovLookAndFeel::numThemes - 1, storedTheme);
+    // A restored state holds the number as text, which may come from anywhere: read
+    // as a double it cannot overflow the way an integer read of a long number does.
+    const auto storedTheme = static_cast<double> (processor.apvts.state.getProperty ("theme", 0));
+    lookAndFeel.themeIndex = std::isfinite (storedTheme)
+                                 ? static_cast<int> (juce::jlimit (0.0, (double) KovLookAndFeel::numThemes - 1.0, storedTheme))
+                                 : 0;
 
     // 270 degrees clockwise from half past seven to half past four, through twelve.
     const auto pi = juce::MathConstants<float>::pi;

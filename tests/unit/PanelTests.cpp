@@ -99,7 +99,8 @@ TEST (Panel, ReadsTheStoredThemeBackLimitedToTheThemesThereAre)
 {
     struct Case { juce::var stored; int expected; };
 
-    for (const auto& c : { Case { {}, 0 }, Case { 2, 2 }, Case { 7, 2 }, Case { -3, 0 }, Case { "2", 2 }, Case { "1", 1 } })
+    for (const auto& c : { Case { {}, 0 }, Case { 2, 2 }, Case { 7, 2 }, Case { -3, 0 }, Case { "2", 2 }, Case { "1", 1 },
+                          Case { "-2147483648", 0 }, Case { "99999999999999999999", 2 }, Case { "nan", 0 } })
     {
         SCOPED_TRACE (c.stored.toString().toStdString());
         OrvDelayProcessor processor;
