@@ -11,7 +11,7 @@ shift
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 \
-    -DORV_BUILD_BENCHMARKS=OFF -DORV_SANITIZER_TESTS=ON >/dev/null
+    -DORV_BUILD_BENCHMARKS=OFF -DORV_SANITIZER_TESTS=ON -DORV_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j "${ORV_JOBS:-$(nproc)}" --target "$target"
 
 # Reports name functions and lines when an llvm-symbolizer is installed.

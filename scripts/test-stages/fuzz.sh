@@ -15,7 +15,7 @@ fuzz_dir="$root/tests/fuzz"
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 \
-    -DORV_BUILD_FUZZERS=ON -DORV_BUILD_BENCHMARKS=OFF -DORV_WARNINGS_AS_ERRORS=OFF
+    -DORV_BUILD_FUZZERS=ON -DORV_BUILD_BENCHMARKS=OFF -DORV_WARNINGS_AS_ERRORS=ON
 cmake --build "$build" -j "$jobs" --target orvastine_state_fuzzer
 
 # New inputs go to a scratch copy, so the committed corpus stays as it is; inputs
