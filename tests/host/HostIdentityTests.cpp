@@ -1,4 +1,4 @@
-#include "Vst3TestHost.h"
+#include "BundleSuite.h"
 
 #include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/vst/vsttypes.h"
@@ -36,22 +36,9 @@ namespace
         return FUID (c.firstWord, c.secondWord, fourCharWord ("Kovx"), fourCharWord ("Odly"));
     }
 
-    class HostIdentity : public ::testing::Test
+    class HostIdentity : public BundleSuite
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            std::string error;
-            module = vst3host::Module::load (vst3host::builtBundlePath(), error).release();
-            ASSERT_NE (module, nullptr) << error;
-        }
-
-        static void TearDownTestSuite()
-        {
-            delete module;
-            module = nullptr;
-        }
-
         void SetUp() override
         {
             ASSERT_NE (module, nullptr);
@@ -60,11 +47,8 @@ namespace
             ASSERT_NE (plugin, nullptr) << error;
         }
 
-        static vst3host::Module* module;
         std::unique_ptr<vst3host::PluginInstance> plugin;
     };
-
-    vst3host::Module* HostIdentity::module = nullptr;
 }
 
 //==============================================================================

@@ -1,4 +1,4 @@
-#include "Vst3TestHost.h"
+#include "BundleSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -103,22 +103,9 @@ namespace
         return parts;
     }
 
-    class HostState : public ::testing::Test
+    class HostState : public BundleSuite
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            std::string error;
-            module = vst3host::Module::load (vst3host::builtBundlePath(), error).release();
-            ASSERT_NE (module, nullptr) << error;
-        }
-
-        static void TearDownTestSuite()
-        {
-            delete module;
-            module = nullptr;
-        }
-
         static std::unique_ptr<vst3host::PluginInstance> makeInstance()
         {
             std::string error;
@@ -210,10 +197,8 @@ namespace
             return true;
         }
 
-        static vst3host::Module* module;
     };
 
-    vst3host::Module* HostState::module = nullptr;
 }
 
 TEST_F (HostState, StoredStateIsTheProcessorBlockFollowedByThePrivateSection)
