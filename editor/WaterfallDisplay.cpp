@@ -51,7 +51,8 @@ WaterfallDisplay::WaterfallDisplay (OrvDelayProcessor& p, KovLookAndFeel& lf)
 
 WaterfallDisplay::~WaterfallDisplay()
 {
-    // Stop the audio thread feeding the tap before anything of the display goes away.
+    // Let go of the tap before anything of the display goes away; the audio thread
+    // stops feeding it once no other display is listening.
     waveform->detachReader();
 }
 
