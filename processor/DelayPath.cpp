@@ -20,6 +20,21 @@ namespace
         (f (std::integral_constant<size_t, channels>()), ...);
     }
 
+    // A host can send a parameter value that is not a number. A smoother then keeps
+    // the value it has, since NaN in the loop would stay in the delay memory and the
+    // filter until the next prepareToPlay.
+    void setTarget (juce::SmoothedValue<float>& smoother, float value) noexcept
+    {
+        if (std::isfinite (value))
+            smoother.setTargetValue (value);
+    }
+
+    void jumpTo (juce::SmoothedValue<float>& smoother, float value) noexcept
+    {
+        if (std::isfinite (value))
+            smoother.setCurrentAndTargetValue (value);
+    }
+
     struct BlockPeaks
     {
         float input = 0.0f, wet = 0.0f, output = 0.0f;
@@ -125,7 +140,8 @@ float OrvDelayProcessor::toneCoefficient (float toneHz) const noexcept
 
 float OrvDelayProcessor::targetDelayMs() noexcept
 {
-    if (syncParam->load() <= 0.5f)
+    // Only a value above one half means sync: NaN does not.
+    if (! (syncParam->load() > 0.5f))
         return timeParam->load();
 
     auto bpm = defaultBpm;
@@ -158,10 +174,10 @@ void OrvDelayProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     smoothedMix.reset (sampleRate, 0.05);
     smoothedToneCoeff.reset (sampleRate, 0.05);
 
-    smoothedDelayMs.setCurrentAndTargetValue (timeParam->load());
-    smoothedFeedback.setCurrentAndTargetValue (feedbackParam->load());
-    smoothedMix.setCurrentAndTargetValue (mixParam->load());
-    smoothedToneCoeff.setCurrentAndTargetValue (toneCoefficient (toneParam->load()));
+    jumpTo (smoothedDelayMs, timeParam->load());
+    jumpTo (smoothedFeedback, feedbackParam->load());
+    jumpTo (smoothedMix, mixParam->load());
+    jumpTo (smoothedToneCoeff, toneCoefficient (toneParam->load()));
 }
 
 void OrvDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -176,10 +192,10 @@ void OrvDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     const auto channels = juce::jmin (numInputs, 2);
 
-    smoothedDelayMs.setTargetValue (targetDelayMs());
-    smoothedFeedback.setTargetValue (feedbackParam->load());
-    smoothedMix.setTargetValue (mixParam->load());
-    smoothedToneCoeff.setTargetValue (toneCoefficient (toneParam->load()));
+    setTarget (smoothedDelayMs, targetDelayMs());
+    setTarget (smoothedFeedback, feedbackParam->load());
+    setTarget (smoothedMix, mixParam->load());
+    setTarget (smoothedToneCoeff, toneCoefficient (toneParam->load()));
 
     const DelayPath<decltype (delayLine)> path { delayLine, smoothedDelayMs, smoothedFeedback, smoothedMix, smoothedToneCoeff, toneState };
     const auto rate = static_cast<float> (lastSampleRate);

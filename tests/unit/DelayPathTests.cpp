@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -87,6 +88,32 @@ TEST (DelayPath, DelayTimeThatIsNotANumberReadsOneSampleBack)
     EXPECT_EQ (out[0][0], 0.0f);
     EXPECT_FLOAT_EQ (out[0][1], a);
     EXPECT_FLOAT_EQ (out[0][2], a * (1.0f - a));
+}
+
+// A host's automation that sends NaN for a while must not leave the audio broken
+// once the value is good again: the path holds its last good targets meanwhile.
+TEST (DelayPath, ParameterThatIsBrieflyNotANumberLeavesNoTrace)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto* id : { "time", "feedback", "mix", "tone", "sync", "division" })
+    {
+        SCOPED_TRACE (id);
+        OrvDelayProcessor processor;
+        harness::prepare (processor, 48000.0, 256);
+
+        auto* parameter = processor.apvts.getParameter (id);
+        const auto good = parameter->getValue();
+        const auto input = harness::noise (2, 256 * 40, 0.5f);
+
+        parameter->setValueNotifyingHost (nan);
+        harness::run (processor, input, 256);
+        parameter->setValueNotifyingHost (good);
+        const auto out = harness::run (processor, input, 256);
+
+        for (const auto& channel : out)
+            EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (float v) { return std::isfinite (v); }));
+    }
 }
 
 // With the mix fully wet and no feedback, an impulse comes back exactly D samples
