@@ -507,7 +507,7 @@ namespace StateBlockCheck
             && isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), (size_t) (scanner.position() - text));
     }
 
-    void dropNonFiniteValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters)
+    void defaultUnusableValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters)
     {
         static const juce::Identifier idProperty ("id"), valueProperty ("value");
 
@@ -515,17 +515,19 @@ namespace StateBlockCheck
         // the parameter state binds a parameter to any such child.
         for (auto child : newState)
         {
-            if (parameters.getParameter (child.getProperty (idProperty).toString()) == nullptr)
-                continue;
+            auto* parameter = parameters.getParameter (child.getProperty (idProperty).toString());
 
-            if (! child.hasProperty (valueProperty))
+            if (parameter == nullptr)
                 continue;
 
             const auto& value = child.getProperty (valueProperty);
 
-            if ((value.isString() && hasExponentBeyondInt (value.toString()))
-                || ! (std::abs (static_cast<double> (value)) < firstInfiniteFloatMagnitude))
-                child.removeProperty (valueProperty, nullptr);
+            if (child.hasProperty (valueProperty)
+                && ! (value.isString() && hasExponentBeyondInt (value.toString()))
+                && std::abs (static_cast<double> (value)) < firstInfiniteFloatMagnitude)
+                continue;
+
+            child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
         }
     }
 }

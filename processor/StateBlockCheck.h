@@ -28,10 +28,11 @@ namespace StateBlockCheck
     // zero byte, and nothing after the root element.
     bool isSafeToParse (const void* data, int sizeInBytes);
 
-    // Removes every "value" of a parameter's child that is not a finite number
-    // once read as the parameter's 32-bit float, so that the parameter takes its
-    // default as it would for a missing value, instead of carrying NaN or
-    // infinity into the audio path. A value with an exponent beyond the range of
-    // an int goes too, before the framework's reader overflows on it.
-    void dropNonFiniteValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters);
+    // Gives every child that names a parameter but holds no usable "value" the
+    // parameter's default instead: a value that is missing, or that is not a finite
+    // number once read as the parameter's 32-bit float, or whose exponent lies
+    // beyond the range of an int (the framework's reader overflows on it). The
+    // parameter then takes its default, as for a missing value, without carrying
+    // NaN or infinity into the audio path, and the next save holds the value.
+    void defaultUnusableValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters);
 }

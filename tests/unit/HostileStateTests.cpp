@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P (SavedState, HostileBlock, ::testing::Values (
     printCaseName);
 
 // A value that is not a finite 32-bit float counts as missing: its parameter takes
-// the default, and every other child still applies.
+// the default, every other child still applies, and the next save holds the default.
 TEST (SavedState, NonFiniteValuesActLikeMissingOnes)
 {
     struct Case
@@ -202,22 +202,38 @@ TEST (SavedState, NonFiniteValuesActLikeMissingOnes)
     const Case cases[] = {
         { 0, "nan" }, { 1, "inf" }, { 2, "-inf" }, { 3, "1e39" }, { 4, "NaN" }, { 5, "-1e39" },
         { 0, "3.5e38" }, { 4, "-Infinity" }, { 5, " nan" }, { 1, "0.5e99999999999" }, { 3, "2e-2147483648" },
+        { 1, nullptr },
     };
 
     const auto given = Values { 700.0f, 0.3f, 1.0f, 15.0f, 2500.0f, 0.6f };
 
+    // Starting from the defaults too: the framework writes back only the values
+    // that changed, so there the next save must still hold one for every child.
     for (const auto& c : cases)
+    for (const auto startMoved : { true, false })
     {
         OrvDelayProcessor processor;
-        setRawValues (processor, movedValues);
 
+        if (startMoved)
+            setRawValues (processor, movedValues);
+
+        // No value text at all leaves the child with its "id" alone.
         auto attributes = valueAttributes (given);
-        attributes[c.parameter] = juce::String ("value=\"") + c.value + "\"";
+        attributes[c.parameter] = c.value != nullptr ? juce::String ("value=\"") + c.value + "\"" : juce::String (" ");
         restoreState (processor, makeBlock (paramsXml (attributes)));
 
+        const auto context = juce::String (parameterIds[c.parameter]) + " = " + (c.value != nullptr ? c.value : "(none)")
+                           + (startMoved ? ", from moved values" : ", from the defaults");
         auto expected = given;
         expected[c.parameter] = defaultValues[c.parameter];
-        expectValues (rawValues (processor), expected, juce::String (parameterIds[c.parameter]) + " = " + c.value);
+        expectValues (rawValues (processor), expected, context);
+
+        const auto saved = juce::parseXML (textOf (saveState (processor)));
+        ASSERT_NE (saved, nullptr) << context;
+        const auto* child = saved->getChildByAttribute ("id", parameterIds[c.parameter]);
+        ASSERT_NE (child, nullptr) << context;
+        ASSERT_TRUE (child->hasAttribute ("value")) << context;
+        EXPECT_NEAR (child->getDoubleAttribute ("value"), defaultValues[c.parameter], 1.0e-4) << context;
     }
 }
 
