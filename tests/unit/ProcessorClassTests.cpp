@@ -125,14 +125,12 @@ TEST (ProcessorClass, EveryEditorRequestMakesAFreshEditor)
 
     std::unique_ptr<juce::AudioProcessorEditor> first (processor.createEditorIfNeeded());
     ASSERT_NE (first, nullptr);
-    const auto* firstAddress = first.get();
     processor.editorBeingDeleted (first.get());
     first.reset();
 
     std::unique_ptr<juce::AudioProcessorEditor> second (processor.createEditorIfNeeded());
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (&second->processor, &processor);
-    (void) firstAddress;
     processor.editorBeingDeleted (second.get());
 }
 
