@@ -83,6 +83,26 @@ TEST (Meters, ZeroSampleBlockOnlyDecaysAndWritesNothing)
     EXPECT_TRUE (drainAll (processor.waveform).empty());
 }
 
+// While the host's bypass is on the framework passes the audio through instead of
+// calling processBlock: the meters hold their values and the tap gets nothing.
+TEST (Meters, StandStillWhileBypassed)
+{
+    OrvDelayProcessor processor;
+    prepareDry (processor);
+    processor.waveform.attachReader();
+    setMeters (processor, 0.5f);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    buffer.setSample (0, 10, 1.0f);
+    juce::MidiBuffer midi;
+    processor.processBlockBypassed (buffer, midi);
+
+    EXPECT_EQ (meters (processor), (std::array<float, 3> { 0.5f, 0.5f, 0.5f }));
+    EXPECT_EQ (processor.waveform.fifo.getNumReady(), 0);
+    EXPECT_EQ (buffer.getSample (0, 10), 1.0f);
+}
+
 TEST (Tap, DisabledLeavesTheFifoUntouchedWhileMetersUpdate)
 {
     OrvDelayProcessor processor;
