@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace EditorTestSupport;
@@ -172,5 +173,73 @@ TEST (PanelPaint, TheEditorDrawsKnobsWithItsLookAndFeelAtEveryScale)
         EXPECT_EQ (at (98.0f, 39.0f), argb (lookAndFeel.themes[0].accent));       // status dot
         EXPECT_EQ (at (128.0f, 162.0f), argb (knobFace));                          // feedback knob body
         EXPECT_EQ (at (30.0f, 150.0f), background);
+    }
+}
+
+namespace
+{
+    // Stands in for a component's cached image to record the areas it is asked to
+    // repaint, and stops them there.
+    struct RepaintRecorder final : public juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { areas.push_back ({ 0, 0, 680, 420 }); return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return false; }
+        void releaseResources() override {}
+
+        std::vector<juce::Rectangle<int>> areas;
+    };
+}
+
+// A new waterfall row repaints the indicator strip alone, and a knob's new value its
+// value box alone (besides the knob redrawing itself), so that the rest of the panel
+// is not redrawn sixty times a second.
+TEST (PanelPaint, RowsAndValueChangesRepaintOnlyTheirOwnArea)
+{
+    struct Case
+    {
+        const char* name;
+        int knob;          // the knob turned, or -1 for a new waterfall row
+        double value;
+        juce::Rectangle<int> area;
+    };
+
+    const Case cases[] {
+        { "new row", -1, 0.0, { 392, 308, 92, 9 } },
+        { "feedback", 0, 0.2, knobSpecs[0].valueBox.expanded (2) },
+        { "time", 1, 800.0, knobSpecs[1].valueBox.expanded (2) },
+        { "tone", 2, 9000.0, knobSpecs[2].valueBox.expanded (2) },
+        { "mix", 3, 0.9, knobSpecs[3].valueBox.expanded (2) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OpenEditor open;
+        auto& panel = open.panel();
+        ASSERT_TRUE (panel.isVisible());
+
+        auto* recorder = new RepaintRecorder();
+        panel.setCachedComponentImage (recorder);
+        recorder->areas.clear();   // installing it repaints the whole panel
+        juce::Rectangle<int> knobBounds;
+
+        if (c.knob < 0)
+        {
+            Access::waterfall (panel)->onNewRow();
+        }
+        else
+        {
+            auto& knob = Access::knob (panel, c.knob);
+            knobBounds = knob.getBounds();
+            knob.setValue (c.value, juce::sendNotificationSync);
+        }
+
+        EXPECT_NE (std::find (recorder->areas.begin(), recorder->areas.end(), c.area), recorder->areas.end());
+
+        for (const auto& area : recorder->areas)
+            EXPECT_TRUE (area == c.area || knobBounds.contains (area)) << area.toString();
+
+        panel.setCachedComponentImage (nullptr);
     }
 }
