@@ -500,6 +500,34 @@ AudioBlock::AudioBlock (int numInputChannels, int numOutputChannels, int numSamp
 }
 
 //==============================================================================
+namespace
+{
+    // Makes an instance of a class from the factory and initialises it with the host
+    // context, as a host does for the component and for the edit controller alike.
+    template <typename Interface>
+    IPtr<Interface> createInitialised (IPluginFactory& factory, const TUID classId, FUnknown& context,
+                                       const std::string& what, std::string& error)
+    {
+        void* object = nullptr;
+
+        if (factory.createInstance (classId, Interface::iid, &object) != kResultOk || object == nullptr)
+        {
+            error = "the factory made no " + what;
+            return {};
+        }
+
+        auto instance = IPtr<Interface>::adopt (static_cast<Interface*> (object));
+
+        if (instance->initialize (&context) != kResultOk)
+        {
+            error = "the " + what + " refused to initialise";
+            return {};
+        }
+
+        return instance;
+    }
+}
+
 std::unique_ptr<PluginInstance> PluginInstance::create (Module& module, std::string& error)
 {
     const auto componentClass = module.findClass (kVstAudioEffectClass);
@@ -513,21 +541,11 @@ std::unique_ptr<PluginInstance> PluginInstance::create (Module& module, std::str
     std::unique_ptr<PluginInstance> instance (new PluginInstance (module.host()));
     auto& factory = module.factory();
 
-    void* object = nullptr;
+    instance->pluginComponent = createInitialised<Vst::IComponent> (factory, componentClass->cid, instance->hostApplication,
+                                                                    "component", error);
 
-    if (factory.createInstance (componentClass->cid, Vst::IComponent::iid, &object) != kResultOk || object == nullptr)
-    {
-        error = "the factory made no component";
+    if (instance->pluginComponent == nullptr)
         return {};
-    }
-
-    instance->pluginComponent = IPtr<Vst::IComponent>::adopt (static_cast<Vst::IComponent*> (object));
-
-    if (instance->pluginComponent->initialize (&instance->hostApplication) != kResultOk)
-    {
-        error = "the component refused to initialise";
-        return {};
-    }
 
     instance->audioProcessor = FUnknownPtr<Vst::IAudioProcessor> (instance->pluginComponent);
 
@@ -560,23 +578,18 @@ std::unique_ptr<PluginInstance> PluginInstance::create (Module& module, std::str
     if (instance->editController == nullptr)
     {
         TUID controllerId {};
-        object = nullptr;
 
-        if (instance->pluginComponent->getControllerClassId (controllerId) != kResultOk
-            || factory.createInstance (controllerId, Vst::IEditController::iid, &object) != kResultOk
-            || object == nullptr)
+        if (instance->pluginComponent->getControllerClassId (controllerId) != kResultOk)
         {
-            error = "the factory made no edit controller";
+            error = "the component names no edit controller";
             return {};
         }
 
-        instance->editController = IPtr<Vst::IEditController>::adopt (static_cast<Vst::IEditController*> (object));
+        instance->editController = createInitialised<Vst::IEditController> (factory, controllerId, instance->hostApplication,
+                                                                             "edit controller", error);
 
-        if (instance->editController->initialize (&instance->hostApplication) != kResultOk)
-        {
-            error = "the edit controller refused to initialise";
+        if (instance->editController == nullptr)
             return {};
-        }
 
         FUnknownPtr<Vst::IConnectionPoint> componentPoint (instance->pluginComponent);
         FUnknownPtr<Vst::IConnectionPoint> controllerPoint (instance->editController);
