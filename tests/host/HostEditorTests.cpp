@@ -61,18 +61,6 @@ namespace
         ::Window window;
     };
 
-    // Hosts keep going after an X error, and the framework inside a plug-in counts
-    // on that: it installs no handler of its own, and without a window manager it
-    // names window-manager atoms that don't exist.
-    int ignoreXError (::Display*, XErrorEvent*) { return 0; }
-
-    ::Display* openDisplayAsHostsDo()
-    {
-        XInitThreads();
-        XSetErrorHandler (ignoreXError);
-        return XOpenDisplay (nullptr);
-    }
-
     struct Size { int32 width, height; };
 
     Size sizeOf (const ViewRect& r) { return { r.getWidth(), r.getHeight() }; }
@@ -137,7 +125,7 @@ namespace
 
 TEST (HostEditor, OpensScalesAndClosesRepeatedlyWhileAudioRuns)
 {
-    auto* display = openDisplayAsHostsDo();
+    auto* display = vst3host::openDisplayAsHostsDo();
     ASSERT_NE (display, nullptr) << "needs an X display, e.g. under xvfb-run";
 
     std::string error;

@@ -2,6 +2,7 @@
 
 #include "pluginterfaces/vst/ivstmessage.h"
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <poll.h>
 
@@ -18,6 +19,18 @@ namespace vst3host
 std::string builtBundlePath()
 {
     return ORV_VST3_BUNDLE_PATH;
+}
+
+namespace
+{
+    int ignoreXError (::Display*, XErrorEvent*) { return 0; }
+}
+
+_XDisplay* openDisplayAsHostsDo()
+{
+    XInitThreads();
+    XSetErrorHandler (ignoreXError);
+    return XOpenDisplay (nullptr);
 }
 
 std::string toUtf8 (const Vst::TChar* text)

@@ -49,12 +49,22 @@
 #include <tuple>
 #include <vector>
 
+struct _XDisplay;   // Xlib's Display
+
 namespace vst3host
 {
 
 //==============================================================================
 /** The path of the bundle that the build made, passed in by the build description. */
 std::string builtBundlePath();
+
+/** Opens the X display as a host does before it shows a plug-in's view: with Xlib
+    made thread-safe and an X error handler that lets the process go on. The framework
+    inside a plug-in installs no handler of its own, and without a window manager (as
+    under Xvfb) its view names window-manager atoms that don't exist. Returns null when
+    there is no display.
+*/
+_XDisplay* openDisplayAsHostsDo();
 
 /** Converts a VST3 UTF-16 text (zero-terminated) to UTF-8. */
 std::string toUtf8 (const Steinberg::Vst::TChar* text);
@@ -201,11 +211,9 @@ private:
 //==============================================================================
 /** The window frame a view is attached to, with the Linux run loop the view expects.
 
-    The host's parent window itself is the caller's to make (an X11 window ID on Linux), and
-    so is an X error handler: the framework's plug-in client installs none, and with no window
-    manager running (as under Xvfb) its view makes requests that name atoms which do not
-    exist, so Xlib's default handler would end the process. Install one that ignores errors
-    (XSetErrorHandler) before attaching, as hosts do.
+    The host's parent window itself is the caller's to make (an X11 window ID on Linux), on a
+    display opened with openDisplayAsHostsDo(), whose error handler keeps Xlib's default one
+    from ending the process over the requests the framework's view makes.
 
     Typical use: view->setFrame (&frame); view->attached ((void*) window,
     kPlatformTypeX11EmbedWindowID); frame.runFor (200); ... view->removed();

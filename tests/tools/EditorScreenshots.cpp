@@ -36,10 +36,6 @@ namespace
     constexpr ThemeShot themeShots[] { { "cyn", 562 }, { "mon", 582 }, { "red", 602 } };
     constexpr int swatchCentreY = 26;
 
-    // Hosts keep going after an X error; the framework inside the plug-in names
-    // window-manager atoms that don't exist without a window manager.
-    int ignoreXError (::Display*, XErrorEvent*) { return 0; }
-
     // A tone in short bursts, so the delay's repeats stand apart in the waterfall.
     class Player
     {
@@ -174,9 +170,7 @@ int main (int argc, char** argv)
     const std::string bundle = argc > 2 ? argv[2] : vst3host::builtBundlePath();
     std::filesystem::create_directories (outputFolder);
 
-    XInitThreads();
-    XSetErrorHandler (ignoreXError);
-    auto* display = XOpenDisplay (nullptr);
+    auto* display = vst3host::openDisplayAsHostsDo();
 
     if (display == nullptr)
         return fail ("no X display (run it under xvfb-run)");
