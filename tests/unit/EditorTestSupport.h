@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorTestHelpers.h"
 #include "PanelTestAccess.h"
 #include "editor/OrvDelayEditor.h"
 
@@ -30,12 +31,7 @@ namespace EditorTestSupport
         std::unique_ptr<OrvDelayEditor> editor;
     };
 
-    // Sets a parameter in its own unit, the way a host or an attachment does.
-    inline void setParameter (OrvDelayProcessor& processor, const juce::String& paramID, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (paramID);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    using EditorTestHelpers::setParameter;
 
     // Lets posted calls and timers run on this, the message thread.
     inline void runMessageLoop (int milliseconds = 30)
