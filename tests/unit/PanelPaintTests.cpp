@@ -158,6 +158,97 @@ TEST (PanelPaint, LabelsScaleEndsFramesAndInfoLinesAreDrawn)
     EXPECT_GT (countPixels (image, { 591, 393, 70, 18 }, isReddish), 10);
 }
 
+// The thin strokes and small marks, checked point by point against colours worked out
+// by hand: P, S and L of each theme over the background, S blended at alpha 178 (0.7)
+// for the target icon and 153 (0.6) for the footer dots. The panel is painted four
+// times larger, so that every point below lies in pixels that a stroke covers fully.
+TEST (PanelPaint, TargetIconRulesFooterDotsAndLogoFrameHaveTheirPlacesAndColours)
+{
+    struct PointCase { int theme; const char* name; float x, y; juce::uint32 expected; };
+
+    const PointCase cases[] {
+        { 0, "target ring, upper right",        654.2f,  21.8f, 0xff677678 },
+        { 0, "target ring, lower left",         645.8f,  30.2f, 0xff677678 },
+        { 0, "target ring, inside",             647.0f,  23.0f, 0xff100e0d },
+        { 0, "target ring, just inside",        646.4f,  22.4f, 0xff100e0d },
+        { 0, "target ring, just outside",       654.9f,  21.1f, 0xff100e0d },
+        { 0, "target cross, left arm",          641.0f,  26.0f, 0xff677678 },
+        { 0, "target cross, right arm's end",   659.5f,  26.0f, 0xff677678 },
+        { 0, "target cross, beyond right arm",  660.5f,  26.0f, 0xff100e0d },
+        { 0, "target cross, top arm",           650.0f,  17.0f, 0xff677678 },
+        { 0, "target cross, above top arm",     650.0f,  15.5f, 0xff100e0d },
+        { 0, "target cross, bottom arm",        650.0f,  35.5f, 0xff677678 },
+        { 0, "target cross, below bottom arm",  650.0f,  36.5f, 0xff100e0d },
+        { 0, "info rule, left end",             392.5f, 326.5f, 0xff36403f },
+        { 0, "info rule, right end",            661.5f, 326.5f, 0xff36403f },
+        { 0, "info rule, left of it",           391.5f, 326.5f, 0xff100e0d },
+        { 0, "info rule, right of it",          662.5f, 326.5f, 0xff100e0d },
+        { 0, "info rule, above it",             500.0f, 325.5f, 0xff100e0d },
+        { 0, "info rule, below it",             500.0f, 327.5f, 0xff100e0d },
+        { 0, "footer rule, left end",            18.5f, 386.5f, 0xff36403f },
+        { 0, "footer rule, right end",          661.5f, 386.5f, 0xff36403f },
+        { 0, "footer rule, left of it",          17.5f, 386.5f, 0xff100e0d },
+        { 0, "footer rule, right of it",        662.5f, 386.5f, 0xff100e0d },
+        { 0, "footer rule, above it",           300.0f, 385.5f, 0xff100e0d },
+        { 0, "footer rule, below it",           300.0f, 387.5f, 0xff100e0d },
+        { 0, "footer dot 1, left edge",          24.1f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 1, right edge",         25.9f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 2, left edge",          31.1f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 2, right edge",         32.9f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 3, left edge",          38.1f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 3, right edge",         39.9f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 4, left edge",          45.1f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 4, right edge",         46.9f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 5, left edge",          52.1f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 5, right edge",         53.9f, 401.0f, 0xff5a6769 },
+        { 0, "footer, left of dot 1",            23.5f, 401.0f, 0xff100e0d },
+        { 0, "footer, right of dot 1",           26.5f, 401.0f, 0xff100e0d },
+        { 0, "footer, left of dot 5",            51.5f, 401.0f, 0xff100e0d },
+        { 0, "footer, right of dot 5",           54.5f, 401.0f, 0xff100e0d },
+        { 0, "footer, above dot 1",              25.0f, 399.5f, 0xff100e0d },
+        { 0, "footer, below dot 1",              25.0f, 402.5f, 0xff100e0d },
+        { 0, "logo frame, left side",           588.5f, 402.0f, 0xffe4f1f3 },
+        { 0, "logo frame, right side",          661.5f, 402.0f, 0xffe4f1f3 },
+        { 0, "logo frame, top side",            600.0f, 392.5f, 0xffe4f1f3 },
+        { 0, "logo frame, bottom side",         600.0f, 411.5f, 0xffe4f1f3 },
+        { 0, "logo frame, left of it",          587.5f, 402.0f, 0xff100e0d },
+        { 0, "logo frame, right of it",         662.5f, 402.0f, 0xff100e0d },
+        { 0, "logo frame, inside left side",    589.5f, 402.0f, 0xff100e0d },
+        { 0, "logo frame, inside top side",     600.0f, 393.5f, 0xff100e0d },
+        { 1, "target ring",                     654.2f,  21.8f, 0xff706c65 },
+        { 1, "target cross",                    641.0f,  26.0f, 0xff706c65 },
+        { 1, "info rule",                       500.0f, 326.5f, 0xff3e3a35 },
+        { 1, "footer rule",                     300.0f, 386.5f, 0xff3e3a35 },
+        { 1, "footer dot 3",                     39.0f, 401.0f, 0xff635e59 },
+        { 1, "logo frame",                      588.5f, 402.0f, 0xffefece6 },
+        { 2, "target ring",                     654.2f,  21.8f, 0xff7a7068 },
+        { 2, "target cross",                    650.0f,  17.0f, 0xff7a7068 },
+        { 2, "info rule",                       500.0f, 326.5f, 0xff443a34 },
+        { 2, "footer rule",                     300.0f, 386.5f, 0xff443a34 },
+        { 2, "footer dot 3",                     39.0f, 401.0f, 0xff6b625c },
+        { 2, "logo frame",                      600.0f, 411.5f, 0xfff2e9e2 },
+    };
+
+    constexpr float scale = 4.0f;
+    PaintedPanel p;
+
+    for (int theme = 0; theme < 3; ++theme)
+    {
+        p.panel.setTheme (theme);
+        const auto image = EditorTestHelpers::draw (680, 420, scale, [&p] (juce::Graphics& g) { p.panel.paint (g); });
+
+        for (const auto& c : cases)
+        {
+            if (c.theme != theme)
+                continue;
+
+            const auto pixel = EditorTestHelpers::pixelAt (image, scale, c.x, c.y);
+            EXPECT_LE (EditorTestHelpers::colourDistance (pixel, juce::Colour (c.expected)), 2)
+                << "theme " << c.theme << ", " << c.name << ": " << EditorTestHelpers::hex (pixel);
+        }
+    }
+}
+
 TEST (PanelPaint, TheEditorDrawsKnobsWithItsLookAndFeelAtEveryScale)
 {
     OpenEditor open;
