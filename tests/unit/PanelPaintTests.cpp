@@ -22,6 +22,16 @@ namespace
 
     juce::uint32 argb (juce::Colour c) { return c.getARGB(); }
 
+    // Four times larger, so that thin strokes and text stems cover whole pixels
+    // whose colour can be told exactly.
+    constexpr float enlargement = 4.0f;
+
+    juce::Image paintPanelEnlarged (OrvastinePanel& panel)
+    {
+        return EditorTestHelpers::draw (panel.getWidth(), panel.getHeight(), enlargement,
+                                        [&panel] (juce::Graphics& g) { panel.paint (g); });
+    }
+
     const juce::uint32 background = 0xff100e0d;
 }
 
@@ -160,8 +170,8 @@ TEST (PanelPaint, LabelsScaleEndsFramesAndInfoLinesAreDrawn)
 
 // The thin strokes and small marks, checked point by point against colours worked out
 // by hand: P, S and L of each theme over the background, S blended at alpha 178 (0.7)
-// for the target icon and 153 (0.6) for the footer dots. The panel is painted four
-// times larger, so that every point below lies in pixels that a stroke covers fully.
+// for the target icon and 153 (0.6) for the footer dots. Every point lies in pixels
+// that the enlarged painting's strokes cover fully, or in none at all.
 TEST (PanelPaint, TargetIconRulesFooterDotsAndLogoFrameHaveTheirPlacesAndColours)
 {
     struct PointCase { int theme; const char* name; float x, y; juce::uint32 expected; };
@@ -229,23 +239,62 @@ TEST (PanelPaint, TargetIconRulesFooterDotsAndLogoFrameHaveTheirPlacesAndColours
         { 2, "logo frame",                      600.0f, 411.5f, 0xfff2e9e2 },
     };
 
-    constexpr float scale = 4.0f;
     PaintedPanel p;
 
     for (int theme = 0; theme < 3; ++theme)
     {
         p.panel.setTheme (theme);
-        const auto image = EditorTestHelpers::draw (680, 420, scale, [&p] (juce::Graphics& g) { p.panel.paint (g); });
+        const auto image = paintPanelEnlarged (p.panel);
 
         for (const auto& c : cases)
         {
             if (c.theme != theme)
                 continue;
 
-            const auto pixel = EditorTestHelpers::pixelAt (image, scale, c.x, c.y);
+            const auto pixel = EditorTestHelpers::pixelAt (image, enlargement, c.x, c.y);
             EXPECT_LE (EditorTestHelpers::colourDistance (pixel, juce::Colour (c.expected)), 2)
                 << "theme " << c.theme << ", " << c.name << ": " << EditorTestHelpers::hex (pixel);
         }
+    }
+}
+
+// Text is anti-aliased, but enlarged its stems cover whole pixels, so the strongest
+// pixel of each text shows the colour it is drawn in: for the faded
+// texts, S blended over the background at alpha 217 (0.85) or 178 (0.7).
+TEST (PanelPaint, TextsAreDrawnInTheirThemeColoursAndAlphas)
+{
+    struct TextCase { const char* name; juce::Rectangle<int> area; juce::uint32 expected; };
+
+    const TextCase cases[] {
+        { "title",               { 24, 8, 300, 12 },    0xffe4f1f3 },
+        { "subtitle",            { 24, 22, 300, 10 },   0xff8ca3a6 },
+        { "feedback label",      { 48, 68, 120, 10 },   0xff8ca3a6 },
+        { "scale end 0",         { 48, 192, 14, 8 },    0xff677678 },
+        { "scale end 95",        { 154, 192, 14, 8 },   0xff677678 },
+        { "RPT",                 { 402, 308, 30, 9 },   0xff8ca3a6 },
+        { "info line 1",         { 392, 334, 270, 9 },  0xff7a8d8f },
+        { "info line 2",         { 392, 343, 270, 9 },  0xff7a8d8f },
+        { "info line 3",         { 392, 352, 270, 9 },  0xff7a8d8f },
+        { "logo",                { 591, 394, 70, 16 },  0xffe4f1f3 },
+    };
+
+    PaintedPanel p;
+    const auto image = paintPanelEnlarged (p.panel);
+    const juce::Colour background (0xff100e0d);
+
+    for (const auto& c : cases)
+    {
+        auto strongest = background;
+        const auto pixels = (c.area.toFloat() * enlargement).toNearestInt();
+
+        for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+            for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                if (EditorTestHelpers::rgbDistance (image.getPixelAt (x, y), background)
+                      > EditorTestHelpers::rgbDistance (strongest, background))
+                    strongest = image.getPixelAt (x, y);
+
+        EXPECT_LE (EditorTestHelpers::colourDistance (strongest, juce::Colour (c.expected)), 2)
+            << c.name << ": " << EditorTestHelpers::hex (strongest);
     }
 }
 
