@@ -43,12 +43,13 @@ namespace EditorTestSupport
                 juce::Thread::sleep (1);
     }
 
-    inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<int> position, int numberOfClicks = 1)
+    inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<int> position, int numberOfClicks = 1,
+                                          juce::ModifierKeys modifiers = {})
     {
         const auto now = juce::Time::getCurrentTime();
         const auto where = position.toFloat();
 
-        return { juce::Desktop::getInstance().getMainMouseSource(), where, {},
+        return { juce::Desktop::getInstance().getMainMouseSource(), where, modifiers,
                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                  juce::MouseInputSource::defaultTiltY, &component, &component, now, where, now,

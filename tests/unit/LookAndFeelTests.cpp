@@ -258,3 +258,34 @@ TEST (KovLookAndFeel, CurrentThemeStaysInsideTheTable)
     EXPECT_STREQ (lookAndFeel.themes[1].name, "MON");
     EXPECT_STREQ (lookAndFeel.themes[2].name, "RED");
 }
+
+// Every fixed and themed colour against its designed value, written out here rather
+// than taken from the code, so that a mistyped digit in the code shows.
+TEST (KovLookAndFeel, PaletteAndThemesHoldTheirDesignedColours)
+{
+    struct ColourCase { const char* name; juce::Colour actual; juce::uint32 expected; };
+
+    KovLookAndFeel lookAndFeel;
+    const auto& cyn = lookAndFeel.themes[0];
+    const auto& mon = lookAndFeel.themes[1];
+    const auto& red = lookAndFeel.themes[2];
+
+    for (const auto& c : { ColourCase { "panelBackground", panelBackground, 0xff100e0d },
+                           ColourCase { "scopeBackground", scopeBackground, 0xff0a0908 },
+                           ColourCase { "knobFace",        knobFace,        0xff171412 },
+                           ColourCase { "CYN primary",     cyn.primary,     0xffe4f1f3 },
+                           ColourCase { "CYN secondary",   cyn.secondary,   0xff8ca3a6 },
+                           ColourCase { "CYN line",        cyn.line,        0xff36403f },
+                           ColourCase { "CYN accent",      cyn.accent,      0xff35c8de },
+                           ColourCase { "MON primary",     mon.primary,     0xffefece6 },
+                           ColourCase { "MON secondary",   mon.secondary,   0xff9a948b },
+                           ColourCase { "MON line",        mon.line,        0xff3e3a35 },
+                           ColourCase { "MON accent",      mon.accent,      0xffefece6 },
+                           ColourCase { "RED primary",     red.primary,     0xfff2e9e2 },
+                           ColourCase { "RED secondary",   red.secondary,   0xffa89a90 },
+                           ColourCase { "RED line",        red.line,        0xff443a34 },
+                           ColourCase { "RED accent",      red.accent,      0xffe8402a } })
+    {
+        EXPECT_EQ (hex (c.actual), hex (juce::Colour (c.expected))) << c.name;
+    }
+}

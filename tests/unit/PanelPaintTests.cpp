@@ -22,6 +22,16 @@ namespace
 
     juce::uint32 argb (juce::Colour c) { return c.getARGB(); }
 
+    // Four times larger, so that thin strokes and text stems cover whole pixels
+    // whose colour can be told exactly.
+    constexpr float enlargement = 4.0f;
+
+    juce::Image paintPanelEnlarged (OrvastinePanel& panel)
+    {
+        return EditorTestHelpers::draw (panel.getWidth(), panel.getHeight(), enlargement,
+                                        [&panel] (juce::Graphics& g) { panel.paint (g); });
+    }
+
     const juce::uint32 background = 0xff100e0d;
 }
 
@@ -156,6 +166,136 @@ TEST (PanelPaint, LabelsScaleEndsFramesAndInfoLinesAreDrawn)
     // Title and logo in the primary colour.
     EXPECT_GT (countPixels (image, { 24, 8, 300, 12 }, isReddish), 20);
     EXPECT_GT (countPixels (image, { 591, 393, 70, 18 }, isReddish), 10);
+}
+
+// The thin strokes and small marks, checked point by point against colours worked out
+// by hand: P, S and L of each theme over the background, S blended at alpha 178 (0.7)
+// for the target icon and 153 (0.6) for the footer dots. Every point lies in pixels
+// that the enlarged painting's strokes cover fully, or in none at all.
+TEST (PanelPaint, TargetIconRulesFooterDotsAndLogoFrameHaveTheirPlacesAndColours)
+{
+    struct PointCase { int theme; const char* name; float x, y; juce::uint32 expected; };
+
+    const PointCase cases[] {
+        { 0, "target ring, upper right",        654.2f,  21.8f, 0xff677678 },
+        { 0, "target ring, lower left",         645.8f,  30.2f, 0xff677678 },
+        { 0, "target ring, inside",             647.0f,  23.0f, 0xff100e0d },
+        { 0, "target ring, just inside",        646.4f,  22.4f, 0xff100e0d },
+        { 0, "target ring, just outside",       654.9f,  21.1f, 0xff100e0d },
+        { 0, "target cross, left arm",          641.0f,  26.0f, 0xff677678 },
+        { 0, "target cross, right arm's end",   659.5f,  26.0f, 0xff677678 },
+        { 0, "target cross, beyond right arm",  660.5f,  26.0f, 0xff100e0d },
+        { 0, "target cross, top arm",           650.0f,  17.0f, 0xff677678 },
+        { 0, "target cross, above top arm",     650.0f,  15.5f, 0xff100e0d },
+        { 0, "target cross, bottom arm",        650.0f,  35.5f, 0xff677678 },
+        { 0, "target cross, below bottom arm",  650.0f,  36.5f, 0xff100e0d },
+        { 0, "info rule, left end",             392.5f, 326.5f, 0xff36403f },
+        { 0, "info rule, right end",            661.5f, 326.5f, 0xff36403f },
+        { 0, "info rule, left of it",           391.5f, 326.5f, 0xff100e0d },
+        { 0, "info rule, right of it",          662.5f, 326.5f, 0xff100e0d },
+        { 0, "info rule, above it",             500.0f, 325.5f, 0xff100e0d },
+        { 0, "info rule, below it",             500.0f, 327.5f, 0xff100e0d },
+        { 0, "footer rule, left end",            18.5f, 386.5f, 0xff36403f },
+        { 0, "footer rule, right end",          661.5f, 386.5f, 0xff36403f },
+        { 0, "footer rule, left of it",          17.5f, 386.5f, 0xff100e0d },
+        { 0, "footer rule, right of it",        662.5f, 386.5f, 0xff100e0d },
+        { 0, "footer rule, above it",           300.0f, 385.5f, 0xff100e0d },
+        { 0, "footer rule, below it",           300.0f, 387.5f, 0xff100e0d },
+        { 0, "footer dot 1, left edge",          24.1f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 1, right edge",         25.9f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 2, left edge",          31.1f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 2, right edge",         32.9f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 3, left edge",          38.1f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 3, right edge",         39.9f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 4, left edge",          45.1f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 4, right edge",         46.9f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 5, left edge",          52.1f, 401.0f, 0xff5a6769 },
+        { 0, "footer dot 5, right edge",         53.9f, 401.0f, 0xff5a6769 },
+        { 0, "footer, left of dot 1",            23.5f, 401.0f, 0xff100e0d },
+        { 0, "footer, right of dot 1",           26.5f, 401.0f, 0xff100e0d },
+        { 0, "footer, left of dot 5",            51.5f, 401.0f, 0xff100e0d },
+        { 0, "footer, right of dot 5",           54.5f, 401.0f, 0xff100e0d },
+        { 0, "footer, above dot 1",              25.0f, 399.5f, 0xff100e0d },
+        { 0, "footer, below dot 1",              25.0f, 402.5f, 0xff100e0d },
+        { 0, "logo frame, left side",           588.5f, 402.0f, 0xffe4f1f3 },
+        { 0, "logo frame, right side",          661.5f, 402.0f, 0xffe4f1f3 },
+        { 0, "logo frame, top side",            600.0f, 392.5f, 0xffe4f1f3 },
+        { 0, "logo frame, bottom side",         600.0f, 411.5f, 0xffe4f1f3 },
+        { 0, "logo frame, left of it",          587.5f, 402.0f, 0xff100e0d },
+        { 0, "logo frame, right of it",         662.5f, 402.0f, 0xff100e0d },
+        { 0, "logo frame, inside left side",    589.5f, 402.0f, 0xff100e0d },
+        { 0, "logo frame, inside top side",     600.0f, 393.5f, 0xff100e0d },
+        { 1, "target ring",                     654.2f,  21.8f, 0xff706c65 },
+        { 1, "target cross",                    641.0f,  26.0f, 0xff706c65 },
+        { 1, "info rule",                       500.0f, 326.5f, 0xff3e3a35 },
+        { 1, "footer rule",                     300.0f, 386.5f, 0xff3e3a35 },
+        { 1, "footer dot 3",                     39.0f, 401.0f, 0xff635e59 },
+        { 1, "logo frame",                      588.5f, 402.0f, 0xffefece6 },
+        { 2, "target ring",                     654.2f,  21.8f, 0xff7a7068 },
+        { 2, "target cross",                    650.0f,  17.0f, 0xff7a7068 },
+        { 2, "info rule",                       500.0f, 326.5f, 0xff443a34 },
+        { 2, "footer rule",                     300.0f, 386.5f, 0xff443a34 },
+        { 2, "footer dot 3",                     39.0f, 401.0f, 0xff6b625c },
+        { 2, "logo frame",                      600.0f, 411.5f, 0xfff2e9e2 },
+    };
+
+    PaintedPanel p;
+
+    for (int theme = 0; theme < 3; ++theme)
+    {
+        p.panel.setTheme (theme);
+        const auto image = paintPanelEnlarged (p.panel);
+
+        for (const auto& c : cases)
+        {
+            if (c.theme != theme)
+                continue;
+
+            const auto pixel = EditorTestHelpers::pixelAt (image, enlargement, c.x, c.y);
+            EXPECT_LE (EditorTestHelpers::colourDistance (pixel, juce::Colour (c.expected)), 2)
+                << "theme " << c.theme << ", " << c.name << ": " << EditorTestHelpers::hex (pixel);
+        }
+    }
+}
+
+// Text is anti-aliased, but enlarged its stems cover whole pixels, so the strongest
+// pixel of each text shows the colour it is drawn in: for the faded
+// texts, S blended over the background at alpha 217 (0.85) or 178 (0.7).
+TEST (PanelPaint, TextsAreDrawnInTheirThemeColoursAndAlphas)
+{
+    struct TextCase { const char* name; juce::Rectangle<int> area; juce::uint32 expected; };
+
+    const TextCase cases[] {
+        { "title",               { 24, 8, 300, 12 },    0xffe4f1f3 },
+        { "subtitle",            { 24, 22, 300, 10 },   0xff8ca3a6 },
+        { "feedback label",      { 48, 68, 120, 10 },   0xff8ca3a6 },
+        { "scale end 0",         { 48, 192, 14, 8 },    0xff677678 },
+        { "scale end 95",        { 154, 192, 14, 8 },   0xff677678 },
+        { "RPT",                 { 402, 308, 30, 9 },   0xff8ca3a6 },
+        { "info line 1",         { 392, 334, 270, 9 },  0xff7a8d8f },
+        { "info line 2",         { 392, 343, 270, 9 },  0xff7a8d8f },
+        { "info line 3",         { 392, 352, 270, 9 },  0xff7a8d8f },
+        { "logo",                { 591, 394, 70, 16 },  0xffe4f1f3 },
+    };
+
+    PaintedPanel p;
+    const auto image = paintPanelEnlarged (p.panel);
+    const juce::Colour background (0xff100e0d);
+
+    for (const auto& c : cases)
+    {
+        auto strongest = background;
+        const auto pixels = (c.area.toFloat() * enlargement).toNearestInt();
+
+        for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+            for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                if (EditorTestHelpers::rgbDistance (image.getPixelAt (x, y), background)
+                      > EditorTestHelpers::rgbDistance (strongest, background))
+                    strongest = image.getPixelAt (x, y);
+
+        EXPECT_LE (EditorTestHelpers::colourDistance (strongest, juce::Colour (c.expected)), 2)
+            << c.name << ": " << EditorTestHelpers::hex (strongest);
+    }
 }
 
 TEST (PanelPaint, TheEditorDrawsKnobsWithItsLookAndFeelAtEveryScale)

@@ -95,6 +95,43 @@ TEST (Panel, KnobsDriveTheirParametersAndReturnToTheDefaultOnDoubleClick)
     }
 }
 
+// A single click with the alt key held returns a knob to its parameter's default, the
+// time knob in sync mode to the default division; a plain click leaves the value.
+TEST (Panel, AltClickReturnsEachKnobToItsDefault)
+{
+    struct Case { const char* name; int knob; bool sync; const char* paramID; double other; int modifiers; double expected; };
+
+    const auto alt = juce::ModifierKeys::altModifier;
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+
+    for (auto c : { Case { "feedback", 0, false, "feedback", 0.8, alt | left, 0.45 },
+                    Case { "time", 1, false, "time", 1200.0, alt | left, 350.0 },
+                    Case { "division", 1, true, "division", 3.0, alt | left, 11.0 },
+                    Case { "tone", 2, false, "tone", 900.0, alt | left, 4500.0 },
+                    Case { "mix", 3, false, "mix", 0.9, alt | left, 0.35 },
+                    Case { "mix, plain click", 3, false, "mix", 0.9, left, 0.9 } })
+    {
+        SCOPED_TRACE (c.name);
+        OpenEditor open;
+
+        if (c.sync)
+        {
+            setParameter (open.processor, "sync", 1.0f);
+            runMessageLoop();
+        }
+
+        auto& knob = Access::knob (open.panel(), c.knob);
+        ASSERT_TRUE (parameterLinked (knob, open.processor, c.paramID, c.other));
+
+        const auto click = mouseEventAt (knob, { 34, 34 }, 1, juce::ModifierKeys (c.modifiers));
+        knob.mouseDown (click);
+        knob.mouseUp (click);
+
+        EXPECT_NEAR (open.processor.apvts.getRawParameterValue (c.paramID)->load(), c.expected, c.expected * 1.0e-5);
+        EXPECT_NEAR (knob.getValue(), c.expected, c.expected * 1.0e-5);
+    }
+}
+
 TEST (Panel, ReadsTheStoredThemeBackLimitedToTheThemesThereAre)
 {
     struct Case { juce::var stored; int expected; };
