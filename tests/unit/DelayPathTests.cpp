@@ -244,23 +244,39 @@ TEST (DelayPath, DelayTimeThatIsNotANumberReadsOneSampleBack)
 
 // A host's automation that sends NaN for a while must not leave the audio broken
 // once the value is good again: the path holds its last good targets meanwhile.
+// The division counts only in sync mode. The framework's choice parameter turns NaN
+// into its first entry, so NaN is also put straight into the raw value the path reads.
 TEST (DelayPath, ParameterThatIsBrieflyNotANumberLeavesNoTrace)
 {
+    struct Case { const char* id; bool sync; bool intoRawValue; };
     const auto nan = std::numeric_limits<float>::quiet_NaN();
 
-    for (const auto* id : { "time", "feedback", "mix", "tone", "sync", "division" })
+    const Case cases[] = {
+        { "time", false, false }, { "feedback", false, false }, { "mix", false, false }, { "tone", false, false },
+        { "sync", false, false }, { "division", true, false }, { "division", true, true },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (id);
+        SCOPED_TRACE (std::string (c.id) + (c.sync ? ", sync" : "") + (c.intoRawValue ? ", raw value" : ""));
         OrvDelayProcessor processor;
+        processor.apvts.getParameter ("sync")->setValueNotifyingHost (c.sync ? 1.0f : 0.0f);
         harness::prepare (processor, 48000.0, 256);
 
-        auto* parameter = processor.apvts.getParameter (id);
+        auto* parameter = processor.apvts.getParameter (c.id);
+        auto* raw = processor.apvts.getRawParameterValue (c.id);
         const auto good = parameter->getValue();
+        const auto goodRaw = raw->load();
         const auto input = harness::noise (2, 256 * 40, 0.5f);
 
-        parameter->setValueNotifyingHost (nan);
+        if (c.intoRawValue)
+            raw->store (nan);
+        else
+            parameter->setValueNotifyingHost (nan);
+
         harness::run (processor, input, 256);
         parameter->setValueNotifyingHost (good);
+        raw->store (goodRaw);
         const auto out = harness::run (processor, input, 256);
 
         for (const auto& channel : out)
