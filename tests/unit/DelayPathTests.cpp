@@ -538,6 +538,27 @@ TEST (DelayPath, FeedbackMixAndToneRampLinearlyOverFiftyMilliseconds)
     }
 }
 
+// The mix ramp seen directly: with a constant dry input and nothing back from the
+// delay yet, the output is 1 - mix, which falls in equal steps for 2205 samples and
+// then stays at the new value.
+TEST (DelayPath, MixRampShowsInTheOutputAsEqualStepsOverFiftyMilliseconds)
+{
+    OrvDelayProcessor processor;
+    prepareWith (processor, 44100.0, { 1000.0f, 0.0f, 4500.0f, 0.35f });
+    harness::setRaw (processor, "mix", 0.85f);
+
+    const harness::Signal constant (2, std::vector<float> (4000, 1.0f));
+    const auto out = harness::run (processor, constant, 512);
+
+    // Steps added up in 32-bit drift a few 1e-5 from the exact line; a ramp one sample
+    // longer or shorter ends 2.3e-4 away from it.
+    for (int t = 0; t < 4000; ++t)
+    {
+        const auto mix = t < 2205 ? 0.35 + 0.5 * (t + 1) / 2205.0 : 0.85;
+        ASSERT_NEAR (out[0][(size_t) t], 1.0 - mix, 5.0e-5) << "sample " << t;
+    }
+}
+
 // A host that changes its sample rate prepares the processor again after audio has
 // run: nothing of the old tail may sound, the filter starts from rest, the smoothers
 // stand at the current values without a ramp, and the memory and the ramps fit the
