@@ -6,18 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 using namespace Steinberg;
 
 namespace
 {
-    constexpr uint32 fourCharWord (const char (&code)[5])
-    {
-        return ((uint32) (uint8) code[0] << 24) | ((uint32) (uint8) code[1] << 16)
-             | ((uint32) (uint8) code[2] << 8) | (uint32) (uint8) code[3];
-    }
-
     struct ClassCase
     {
         const char* category;
@@ -31,9 +27,41 @@ namespace
         { kVstComponentControllerClass, 0xABCDEF01, 0x1234ABCD },
     };
 
-    FUID expectedClassId (const ClassCase& c)
+    // A class ID's 16 bytes as hex text, in memory order.
+    std::string hexBytes (const TUID id)
     {
-        return FUID (c.firstWord, c.secondWord, fourCharWord ("Kovx"), fourCharWord ("Odly"));
+        std::string text;
+
+        for (int i = 0; i < 16; ++i)
+        {
+            char byte[4] {};
+            std::snprintf (byte, sizeof (byte), i < 15 ? "%02x " : "%02x", (unsigned) (uint8) id[i]);
+            text += byte;
+        }
+
+        return text;
+    }
+
+    // The class ID of two words, laid out as the SDK does away from Windows: each word
+    // most significant byte first, then the characters of the manufacturer and
+    // plug-in codes in order. Built here byte by byte, not with the SDK's own helpers,
+    // so that a fault in how the bundle builds its IDs cannot cancel out.
+    void buildClassId (uint32 firstWord, uint32 secondWord, TUID id)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            id[i] = (char) (uint8) (firstWord >> (24 - 8 * i));
+            id[4 + i] = (char) (uint8) (secondWord >> (24 - 8 * i));
+        }
+
+        std::memcpy (id + 8, "KovxOdly", 8);
+    }
+
+    std::string expectedClassId (const ClassCase& c)
+    {
+        TUID id {};
+        buildClassId (c.firstWord, c.secondWord, id);
+        return hexBytes (id);
     }
 
     class HostIdentity : public BundleSuite
@@ -102,7 +130,7 @@ TEST_F (HostIdentity, FactoryListsComponentAndControllerInEveryForm)
 
         PClassInfo plain {};
         ASSERT_EQ (factory.getClassInfo (i, &plain), kResultOk);
-        EXPECT_EQ (vst3host::toFuid (plain.cid), expectedId);
+        EXPECT_EQ (hexBytes (plain.cid), expectedId);
         EXPECT_EQ (plain.cardinality, PClassInfo::kManyInstances);
         EXPECT_EQ (plain.cardinality, 0x7FFFFFFF);
         EXPECT_STREQ (plain.category, c.category);
@@ -110,7 +138,7 @@ TEST_F (HostIdentity, FactoryListsComponentAndControllerInEveryForm)
 
         PClassInfo2 extended {};
         ASSERT_EQ (factory2->getClassInfo2 (i, &extended), kResultOk);
-        EXPECT_EQ (vst3host::toFuid (extended.cid), expectedId);
+        EXPECT_EQ (hexBytes (extended.cid), expectedId);
         EXPECT_EQ (extended.cardinality, PClassInfo::kManyInstances);
         EXPECT_STREQ (extended.category, c.category);
         EXPECT_STREQ (extended.name, "Orvastine");
@@ -122,7 +150,7 @@ TEST_F (HostIdentity, FactoryListsComponentAndControllerInEveryForm)
 
         PClassInfoW unicode {};
         ASSERT_EQ (factory3->getClassInfoUnicode (i, &unicode), kResultOk);
-        EXPECT_EQ (vst3host::toFuid (unicode.cid), expectedId);
+        EXPECT_EQ (hexBytes (unicode.cid), expectedId);
         EXPECT_EQ (unicode.cardinality, PClassInfo::kManyInstances);
         EXPECT_STREQ (unicode.category, c.category);
         EXPECT_EQ (vst3host::toUtf8 (unicode.name), "Orvastine");
@@ -146,33 +174,29 @@ TEST_F (HostIdentity, ReportsTheSdkVersionOfTheBundledSdk)
 
 TEST_F (HostIdentity, ClassIdsDifferOnlyInTheSecondWordAndEndWithTheCodes)
 {
-    TUID component {}, controller {};
-    expectedClassId (classCases[0]).toTUID (component);
-    expectedClassId (classCases[1]).toTUID (controller);
+    PClassInfo component {}, controller {};
+    ASSERT_EQ (module->factory().getClassInfo (0, &component), kResultOk);
+    ASSERT_EQ (module->factory().getClassInfo (1, &controller), kResultOk);
 
-    for (const auto* id : { component, controller })
+    EXPECT_EQ (hexBytes (component.cid), "ab cd ef 01 91 82 fa eb 4b 6f 76 78 4f 64 6c 79");
+
+    for (const auto* id : { component.cid, controller.cid })
         EXPECT_EQ (std::memcmp (id + 8, "KovxOdly", 8), 0);
 
-    EXPECT_EQ (std::memcmp (component, controller, 4), 0);
-    EXPECT_NE (std::memcmp (component + 4, controller + 4, 4), 0);
+    EXPECT_EQ (std::memcmp (component.cid, controller.cid, 4), 0);
+    EXPECT_NE (std::memcmp (component.cid + 4, controller.cid + 4, 4), 0);
 
-   #if ! COM_COMPATIBLE
-    // Away from Windows the SDK keeps each word most significant byte first.
-    PClassInfo info {};
-    ASSERT_EQ (module->factory().getClassInfo (0, &info), kResultOk);
-    const unsigned char componentStart[] = { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB };
-    EXPECT_EQ (std::memcmp (info.cid, componentStart, sizeof (componentStart)), 0);
-   #endif
-
+    // The component names the factory's controller class as its own.
     TUID named {};
     ASSERT_EQ (plugin->component().getControllerClassId (named), kResultTrue);
-    EXPECT_EQ (vst3host::toFuid (named), expectedClassId (classCases[1]));
+    EXPECT_EQ (hexBytes (named), hexBytes (controller.cid));
+    EXPECT_EQ (hexBytes (named), expectedClassId (classCases[1]));
 }
 
 TEST_F (HostIdentity, ComponentAnswersForTheFrameworksPrivateProcessorInterface)
 {
     TUID privateId {};
-    FUID (0x0101ABAB, 0xABCDEF01, fourCharWord ("Kovx"), fourCharWord ("Odly")).toTUID (privateId);
+    buildClassId (0x0101ABAB, 0xABCDEF01, privateId);
 
     void* object = nullptr;
     ASSERT_EQ (plugin->component().queryInterface (privateId, &object), kResultOk);

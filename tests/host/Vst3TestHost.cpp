@@ -71,11 +71,6 @@ std::string toUtf8 (const Vst::TChar* text)
     return result;
 }
 
-FUID toFuid (const TUID cid)
-{
-    return FUID::fromTUID (cid);
-}
-
 //==============================================================================
 HostApplication& HostApplication::processWide()
 {

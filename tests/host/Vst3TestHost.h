@@ -69,9 +69,6 @@ _XDisplay* openDisplayAsHostsDo();
 /** Converts a VST3 UTF-16 text (zero-terminated) to UTF-8. */
 std::string toUtf8 (const Steinberg::Vst::TChar* text);
 
-/** The class ID as a FUID, for comparing with Steinberg::FUID (w1, w2, w3, w4). */
-Steinberg::FUID toFuid (const Steinberg::TUID cid);
-
 //==============================================================================
 /** Implements reference counting and queryInterface for a host-side object.
     The count never frees the object: its C++ owner does (see the lifetime rules above).

@@ -16,13 +16,18 @@ namespace
         float timeMs = 350.0f, feedback = 0.0f, toneHz = 4500.0f, mix = 1.0f;
     };
 
-    void prepareWith (OrvDelayProcessor& processor, double sampleRate, const Settings& s, int blockSize = 512,
-                      const juce::AudioChannelSet& channels = juce::AudioChannelSet::stereo())
+    void setRawValues (OrvDelayProcessor& processor, const Settings& s)
     {
         harness::setRaw (processor, "time", s.timeMs);
         harness::setRaw (processor, "feedback", s.feedback);
         harness::setRaw (processor, "tone", s.toneHz);
         harness::setRaw (processor, "mix", s.mix);
+    }
+
+    void prepareWith (OrvDelayProcessor& processor, double sampleRate, const Settings& s, int blockSize = 512,
+                      const juce::AudioChannelSet& channels = juce::AudioChannelSet::stereo())
+    {
+        setRawValues (processor, s);
         harness::prepare (processor, sampleRate, blockSize, channels);
     }
 
@@ -37,6 +42,153 @@ namespace
             values.push_back (delayLine.popSample (channel, (float) k, false));
 
         return values;
+    }
+
+    // A stretch of audio and the raw parameter values the host holds while it plays.
+    struct Block
+    {
+        int numSamples;
+        Settings settings;
+    };
+
+    // Runs the input through the processor, one host block per entry of blocks.
+    harness::Signal runBlocks (OrvDelayProcessor& processor, const harness::Signal& input, const std::vector<Block>& blocks)
+    {
+        auto output = input;
+        juce::AudioBuffer<float> buffer;
+        int start = 0;
+
+        for (const auto& block : blocks)
+        {
+            setRawValues (processor, block.settings);
+            buffer.setSize ((int) input.size(), block.numSamples);
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                buffer.copyFrom (c, 0, input[(size_t) c].data() + start, block.numSamples);
+
+            harness::processBlock (processor, buffer);
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                std::copy_n (buffer.getReadPointer (c), block.numSamples, output[(size_t) c].data() + start);
+
+            start += block.numSamples;
+        }
+
+        return output;
+    }
+
+    // Stretches of audio cut into host blocks of at most blockSize samples.
+    std::vector<Block> inBlocks (std::initializer_list<Block> stretches, int blockSize)
+    {
+        std::vector<Block> blocks;
+
+        for (const auto& stretch : stretches)
+            for (int done = 0; done < stretch.numSamples; done += blockSize)
+                blocks.push_back ({ juce::jmin (blockSize, stretch.numSamples - done), stretch.settings });
+
+        return blocks;
+    }
+
+    int totalLength (const std::vector<Block>& blocks)
+    {
+        int length = 0;
+
+        for (const auto& block : blocks)
+            length += block.numSamples;
+
+        return length;
+    }
+
+    // The delay path written out plainly, to hold the processor's output against
+    // sample for sample: each period the four smoothers take one linear step, then
+    // every channel pops at the smoothed delay, filters, feeds the filtered signal
+    // back and mixes it with the dry input. The ramp lengths are given in samples.
+    struct ReferencePath
+    {
+        enum class ToneRamp { coefficient, frequency };
+
+        ReferencePath (double sampleRate, int delayRampSamples, int rampSamples, const Settings& start,
+                       ToneRamp toneRampIn = ToneRamp::coefficient)
+            : rate ((float) sampleRate), toneRamp (toneRampIn)
+        {
+            delayLine.prepare ({ sampleRate, 512, 2 });
+            delayLine.setMaximumDelayInSamples ((int) std::ceil (sampleRate * 24.0) + 8);
+
+            delayMs.reset (delayRampSamples);
+
+            for (auto* s : { &feedback, &mix, &tone })
+                s->reset (rampSamples);
+
+            delayMs.setCurrentAndTargetValue (start.timeMs);
+            feedback.setCurrentAndTargetValue (start.feedback);
+            mix.setCurrentAndTargetValue (start.mix);
+            tone.setCurrentAndTargetValue (toneValue (start.toneHz));
+        }
+
+        float coefficient (float toneHz) const { return 1.0f - std::exp ((toneHz * -6.2831855f) / rate); }
+        float toneValue (float toneHz) const   { return toneRamp == ToneRamp::coefficient ? coefficient (toneHz) : toneHz; }
+
+        harness::Signal run (harness::Signal signal, const std::vector<Block>& blocks)
+        {
+            const auto maxDelay = (float) delayLine.getMaximumDelayInSamples() - 4.0f;
+            size_t i = 0;
+
+            for (const auto& block : blocks)
+            {
+                delayMs.setTargetValue (block.settings.timeMs);
+                feedback.setTargetValue (block.settings.feedback);
+                mix.setTargetValue (block.settings.mix);
+                tone.setTargetValue (toneValue (block.settings.toneHz));
+
+                for (int n = 0; n < block.numSamples; ++n, ++i)
+                {
+                    const auto delay = juce::jlimit (1.0f, maxDelay, (delayMs.getNextValue() * 0.001f) * rate);
+                    const auto fb = feedback.getNextValue();
+                    const auto m = mix.getNextValue();
+                    const auto a = toneRamp == ToneRamp::coefficient ? tone.getNextValue() : coefficient (tone.getNextValue());
+
+                    for (size_t c = 0; c < signal.size(); ++c)
+                    {
+                        auto& x = signal[c][i];
+                        const auto y = delayLine.popSample ((int) c, delay, true);
+                        state[c] = ((y - state[c]) * a) + state[c];
+                        delayLine.pushSample ((int) c, juce::jlimit (-2.0f, 2.0f, state[c] * fb + x));
+                        x = (1.0f - m) * x + m * state[c];
+                    }
+                }
+            }
+
+            return signal;
+        }
+
+        float rate;
+        ToneRamp toneRamp;
+        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> delayLine;
+        juce::SmoothedValue<float> delayMs, feedback, mix, tone;
+        std::array<float, 2> state {};
+    };
+
+    // Where two signals first differ, and how; empty when they agree bit for bit.
+    std::string firstDifference (const harness::Signal& a, const harness::Signal& b)
+    {
+        for (size_t c = 0; c < a.size(); ++c)
+            for (size_t i = 0; i < a[c].size(); ++i)
+                if (std::memcmp (&a[c][i], &b[c][i], sizeof (float)) != 0)
+                    return "channel " + std::to_string (c) + ", sample " + std::to_string (i) + ": "
+                         + juce::String (a[c][i], 9).toStdString() + " vs " + juce::String (b[c][i], 9).toStdString();
+
+        return {};
+    }
+
+    float largestDifference (const harness::Signal& a, const harness::Signal& b)
+    {
+        float largest = 0.0f;
+
+        for (size_t c = 0; c < a.size(); ++c)
+            for (size_t i = 0; i < a[c].size(); ++i)
+                largest = juce::jmax (largest, std::abs (a[c][i] - b[c][i]));
+
+        return largest;
     }
 }
 
@@ -92,23 +244,39 @@ TEST (DelayPath, DelayTimeThatIsNotANumberReadsOneSampleBack)
 
 // A host's automation that sends NaN for a while must not leave the audio broken
 // once the value is good again: the path holds its last good targets meanwhile.
+// The division counts only in sync mode. The framework's choice parameter turns NaN
+// into its first entry, so NaN is also put straight into the raw value the path reads.
 TEST (DelayPath, ParameterThatIsBrieflyNotANumberLeavesNoTrace)
 {
+    struct Case { const char* id; bool sync; bool intoRawValue; };
     const auto nan = std::numeric_limits<float>::quiet_NaN();
 
-    for (const auto* id : { "time", "feedback", "mix", "tone", "sync", "division" })
+    const Case cases[] = {
+        { "time", false, false }, { "feedback", false, false }, { "mix", false, false }, { "tone", false, false },
+        { "sync", false, false }, { "division", true, false }, { "division", true, true },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (id);
+        SCOPED_TRACE (std::string (c.id) + (c.sync ? ", sync" : "") + (c.intoRawValue ? ", raw value" : ""));
         OrvDelayProcessor processor;
+        processor.apvts.getParameter ("sync")->setValueNotifyingHost (c.sync ? 1.0f : 0.0f);
         harness::prepare (processor, 48000.0, 256);
 
-        auto* parameter = processor.apvts.getParameter (id);
+        auto* parameter = processor.apvts.getParameter (c.id);
+        auto* raw = processor.apvts.getRawParameterValue (c.id);
         const auto good = parameter->getValue();
+        const auto goodRaw = raw->load();
         const auto input = harness::noise (2, 256 * 40, 0.5f);
 
-        parameter->setValueNotifyingHost (nan);
+        if (c.intoRawValue)
+            raw->store (nan);
+        else
+            parameter->setValueNotifyingHost (nan);
+
         harness::run (processor, input, 256);
         parameter->setValueNotifyingHost (good);
+        raw->store (goodRaw);
         const auto out = harness::run (processor, input, 256);
 
         for (const auto& channel : out)
@@ -310,4 +478,138 @@ TEST (DelayPath, LongestDelayReturnsTheRightSamples)
         EXPECT_GT (*std::max_element (out.end() - 64, out.end()), 0.5f);
         processor.setPlayHead (nullptr);
     }
+}
+
+// While the delay time glides the delay changes every sample. Setting it once per
+// sample for both channels must sound exactly like reading each channel at the
+// smoothed delay, also when a new time takes over a glide halfway.
+TEST (DelayPath, OutputWhileTheDelayGlidesMatchesTheReferenceBitForBit)
+{
+    const Settings start { 350.0f, 0.7f, 4500.0f, 0.5f };
+    const auto at = [start] (float timeMs) { auto s = start; s.timeMs = timeMs; return s; };
+
+    // Once the memory holds sound, 120 ms glides from 350 over 6615 samples; 600 ms
+    // arrives 3000 samples into that glide, 10 ms once 600 has settled. Odd block sizes
+    // put ramp ends inside blocks.
+    const auto blocks = inBlocks ({ { 20000, start }, { 3000, at (120.0f) }, { 9000, at (600.0f) }, { 8000, at (10.0f) } }, 333);
+
+    OrvDelayProcessor processor;
+    prepareWith (processor, 44100.0, start, 333);
+    const auto input = harness::noise (2, totalLength (blocks), 0.8f);
+
+    const auto out = runBlocks (processor, input, blocks);
+    EXPECT_EQ (firstDifference (out, ReferencePath (44100.0, 6615, 2205, start).run (input, blocks)), "");
+}
+
+// Feedback, mix and tone move to a new value linearly over 2205 samples at 44100 Hz,
+// the tone in its filter coefficient: a cut-off frequency that glided instead would
+// sound clearly different.
+TEST (DelayPath, FeedbackMixAndToneRampLinearlyOverFiftyMilliseconds)
+{
+    struct Case { const char* name; Settings after; };
+    const Settings start { 10.0f, 0.45f, 4500.0f, 0.35f };
+
+    const Case cases[] = {
+        { "feedback up", { 10.0f, 0.95f, 4500.0f, 0.35f } },
+        { "feedback to 0", { 10.0f, 0.0f, 4500.0f, 0.35f } },
+        { "mix up", { 10.0f, 0.45f, 4500.0f, 1.0f } },
+        { "mix to 0", { 10.0f, 0.45f, 4500.0f, 0.0f } },
+        { "tone up", { 10.0f, 0.45f, 16000.0f, 0.35f } },
+        { "tone down", { 10.0f, 0.45f, 400.0f, 0.35f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The change comes once the loop holds sound; its ramp spans several blocks.
+        const auto blocks = inBlocks ({ { 1500, start }, { 3000, c.after } }, 300);
+
+        OrvDelayProcessor processor;
+        prepareWith (processor, 44100.0, start, 300);
+        const auto input = harness::noise (2, totalLength (blocks), 0.8f);
+
+        const auto out = runBlocks (processor, input, blocks);
+        EXPECT_EQ (firstDifference (out, ReferencePath (44100.0, 6615, 2205, start).run (input, blocks)), "") << c.name;
+
+        if (c.after.toneHz != start.toneHz)
+        {
+            ReferencePath frequencyGlide (44100.0, 6615, 2205, start, ReferencePath::ToneRamp::frequency);
+            EXPECT_GT (largestDifference (out, frequencyGlide.run (input, blocks)), 0.01f) << c.name;
+        }
+    }
+}
+
+// The mix ramp seen directly: with a constant dry input and nothing back from the
+// delay yet, the output is 1 - mix, which falls in equal steps for 2205 samples and
+// then stays at the new value.
+TEST (DelayPath, MixRampShowsInTheOutputAsEqualStepsOverFiftyMilliseconds)
+{
+    OrvDelayProcessor processor;
+    prepareWith (processor, 44100.0, { 1000.0f, 0.0f, 4500.0f, 0.35f });
+    harness::setRaw (processor, "mix", 0.85f);
+
+    const harness::Signal constant (2, std::vector<float> (4000, 1.0f));
+    const auto out = harness::run (processor, constant, 512);
+
+    // Steps added up in 32-bit drift a few 1e-5 from the exact line; a ramp one sample
+    // longer or shorter ends 2.3e-4 away from it.
+    for (int t = 0; t < 4000; ++t)
+    {
+        const auto mix = t < 2205 ? 0.35 + 0.5 * (t + 1) / 2205.0 : 0.85;
+        ASSERT_NEAR (out[0][(size_t) t], 1.0 - mix, 5.0e-5) << "sample " << t;
+    }
+}
+
+// A host that changes its sample rate prepares the processor again after audio has
+// run: nothing of the old tail may sound, the filter starts from rest, the smoothers
+// stand at the current values without a ramp, and the memory and the ramps fit the
+// new rate.
+TEST (DelayPath, PreparingAgainAtAnotherRateStartsAfresh)
+{
+    const Settings before { 200.0f, 0.9f, 4500.0f, 0.5f };
+    const Settings current { 600.0f, 0.3f, 1000.0f, 0.8f };
+
+    OrvDelayProcessor processor;
+    prepareWith (processor, 44100.0, before);
+    harness::run (processor, harness::noise (2, 44100, 0.8f), 512);
+
+    // A change that is still ramping when the host prepares again.
+    setRawValues (processor, current);
+    harness::run (processor, harness::noise (2, 100, 0.8f), 100);
+    const auto smoothers = Access::smoothers (processor);
+
+    for (auto* smoother : smoothers)
+        ASSERT_TRUE (smoother->isSmoothing());
+
+    harness::prepare (processor, 48000.0, 256);
+
+    EXPECT_EQ (Access::lastSampleRate (processor), 48000.0);
+    const auto& toneState = Access::toneState (processor);
+    EXPECT_EQ (std::vector<float> (toneState.begin(), toneState.end()), std::vector<float> ({ 0.0f, 0.0f }));
+    EXPECT_EQ (Access::delayLine (processor).getMaximumDelayInSamples(), 1152008);   // 24 s + 8 at 48000 Hz
+
+    const std::array<float, 4> values { current.timeMs, current.feedback, current.mix, Access::toneCoefficient (processor, current.toneHz) };
+
+    for (size_t i = 0; i < smoothers.size(); ++i)
+    {
+        EXPECT_FALSE (smoothers[i]->isSmoothing()) << "smoother " << i;
+        EXPECT_EQ (smoothers[i]->getCurrentValue(), values[i]) << "smoother " << i;
+        EXPECT_EQ (smoothers[i]->getTargetValue(), values[i]) << "smoother " << i;
+    }
+
+    // Silence for longer than the delay comes out as silence. Then, once sound fills
+    // the memory, a change ramps over 7200 and 2400 samples, exactly as in a path
+    // prepared afresh at 48000 Hz.
+    constexpr int silence = 30000;
+    const auto blocks = inBlocks ({ { silence, current }, { 30000, current }, { 12000, { 300.0f, 0.6f, 8000.0f, 0.4f } } }, 256);
+    auto input = harness::noise (2, totalLength (blocks), 0.8f);
+
+    for (auto& channel : input)
+        std::fill_n (channel.begin(), silence, 0.0f);
+
+    const auto out = runBlocks (processor, input, blocks);
+
+    for (const auto& channel : out)
+        EXPECT_TRUE (std::all_of (channel.begin(), channel.begin() + silence, [] (float v) { return v == 0.0f; }));
+
+    EXPECT_EQ (firstDifference (out, ReferencePath (48000.0, 7200, 2400, current).run (input, blocks)), "");
 }

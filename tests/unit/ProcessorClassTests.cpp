@@ -39,8 +39,10 @@ TEST (ProcessorClass, BusRuleAcceptsOnlyMatchingMonoOrStereo)
         { "5.1/5.1", { Set::create5point1() }, { Set::create5point1() }, false },
     };
 
+    // The rule itself is asked: the framework's own check refuses a layout whose bus
+    // counts differ from the processor's before the rule is reached.
     for (const auto& c : cases)
-        EXPECT_EQ (processor.checkBusesLayoutSupported (makeLayout (c)), c.accepted) << c.name;
+        EXPECT_EQ (processor.isBusesLayoutSupported (makeLayout (c)), c.accepted) << c.name;
 }
 
 TEST (ProcessorClass, ReportsItsFixedProperties)

@@ -61,6 +61,8 @@ TEST (SyncTime, FollowsTempoAndDivisionWithinItsLimits)
         { "division truncated", Host::tempo, 120.0, 1.0f, 11.9f, 500.0f },
         { "division above the table", Host::tempo, 120.0, 1.0f, 30.0f, 16000.0f },
         { "division below the table", Host::tempo, 120.0, 1.0f, -3.0f, 7.8125f },
+        { "division beyond int's range", Host::tempo, 120.0, 1.0f, 3.0e9f, 16000.0f },
+        { "division that is not a number", Host::tempo, 120.0, 1.0f, std::numeric_limits<float>::quiet_NaN(), 7.8125f },
         { "sync just above 0.5", Host::tempo, 120.0, 0.51f, 11.0f, 500.0f },
         { "sync 0.5 is free time", Host::tempo, 120.0, 0.5f, 11.0f, 350.0f },
         { "free time ignores the tempo", Host::tempo, 60.0, 0.0f, 18.0f, 350.0f },
