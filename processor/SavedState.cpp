@@ -56,7 +56,7 @@ void OrvDelayProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (xml->hasTagName (apvts.state.getType().toString()))
         {
             auto newState = juce::ValueTree::fromXml (*xml);
-            StateBlockCheck::defaultUnusableValues (newState, apvts);
+            StateBlockCheck::makeValuesReadable (newState, apvts);
             addChildrenForUnnamedParameters (newState, apvts, getParameters());
             apvts.replaceState (newState);
         }

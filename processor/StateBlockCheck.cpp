@@ -1,4 +1,5 @@
 #include "StateBlockCheck.h"
+#include "SavedNumber.h"
 
 #include <algorithm>
 #include <array>
@@ -12,10 +13,6 @@ namespace
 {
     constexpr juce::uint32 binaryXmlMagic = 0x21324356;
     constexpr int binaryXmlHeaderBytes = 8;
-
-    // The smallest magnitude that a double turns into infinity when it becomes a
-    // float: FLT_MAX plus half a step, where rounding to nearest goes up.
-    constexpr double firstInfiniteFloatMagnitude = 0x1.ffffffp127;
 
     bool isXmlSpace (char c) noexcept
     {
@@ -50,37 +47,6 @@ namespace
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
-    }
-
-    // The framework's number reader gathers the digits of an exponent in a signed
-    // int with no bound, which overflows beyond 2147483647. Every "e" is looked at,
-    // a little more than the reader itself would.
-    bool hasExponentBeyondInt (const juce::String& text)
-    {
-        constexpr juce::int64 largestInt = std::numeric_limits<int>::max();
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
-
-            if (c != 'e' && c != 'E')
-                continue;
-
-            auto digits = p;
-
-            if (*digits == '+' || *digits == '-')
-                ++digits;
-
-            juce::int64 exponent = 0;
-
-            while (digits.isDigit() && exponent <= largestInt)
-                exponent = exponent * 10 + (digits.getAndAdvance() - '0');
-
-            if (exponent > largestInt)
-                return true;
-        }
-
-        return false;
     }
 
     bool isCharacterReferenceAllowed (juce::uint32 codePoint) noexcept
@@ -507,7 +473,7 @@ namespace StateBlockCheck
             && isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), (size_t) (scanner.position() - text));
     }
 
-    void defaultUnusableValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters)
+    void makeValuesReadable (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters)
     {
         static const juce::Identifier idProperty ("id"), valueProperty ("value");
 
@@ -521,13 +487,12 @@ namespace StateBlockCheck
                 continue;
 
             const auto& value = child.getProperty (valueProperty);
+            const auto number = SavedNumber::read (value);
 
-            if (child.hasProperty (valueProperty)
-                && ! (value.isString() && hasExponentBeyondInt (value.toString()))
-                && std::abs (static_cast<double> (value)) < firstInfiniteFloatMagnitude)
-                continue;
-
-            child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+            if (! child.hasProperty (valueProperty) || std::isnan (number))
+                child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+            else if (SavedNumber::overflowsFrameworkReader (value))
+                child.setProperty (valueProperty, number, nullptr);
         }
     }
 }

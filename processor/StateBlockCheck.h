@@ -28,11 +28,12 @@ namespace StateBlockCheck
     // zero byte, and nothing after the root element.
     bool isSafeToParse (const void* data, int sizeInBytes);
 
-    // Gives every child that names a parameter but holds no usable "value" the
-    // parameter's default instead: a value that is missing, or that is not a finite
-    // number once read as the parameter's 32-bit float, or whose exponent lies
-    // beyond the range of an int (the framework's reader overflows on it). The
-    // parameter then takes its default, as for a missing value, without carrying
-    // NaN or infinity into the audio path, and the next save holds the value.
-    void defaultUnusableValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters);
+    // Prepares every child that names a parameter for the parameter state, which
+    // reads its "value" with the framework's number reader. A value that is missing
+    // or not a number is replaced by the parameter's default, so the parameter takes
+    // its default without carrying NaN into the audio path, and the next save holds
+    // the value. A text on which the framework's reader would overflow is replaced
+    // by the number it stands for (infinity or zero), which the parameter then
+    // limits to its range like any other value.
+    void makeValuesReadable (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters);
 }

@@ -189,20 +189,27 @@ INSTANTIATE_TEST_SUITE_P (SavedState, HostileBlock, ::testing::Values (
                   makeBlock ("<PARAMS>\xc0\xbcPARAM id=\"time\" value=\"700\"/></PARAMS>") }),
     printCaseName);
 
-// A value that is not a finite 32-bit float counts as missing: its parameter takes
-// the default, every other child still applies, and the next save holds the default.
-TEST (SavedState, NonFiniteValuesActLikeMissingOnes)
+// A value that is no number counts as missing: its parameter takes the default.
+// Any other value is read as the framework reads numbers, with no bound on the
+// exponent: an infinite or overflowing one ends at the nearer end of the range, a
+// vanishing one reads as 0. Every other child still applies, and the next save
+// holds a value that restores to the same.
+TEST (SavedState, ValuesBeyondEveryRangeEndAtTheNearerEndAndNoNumberActsAsMissing)
 {
     struct Case
     {
         size_t parameter;
         const char* value;
+        float expected;
     };
 
     const Case cases[] = {
-        { 0, "nan" }, { 1, "inf" }, { 2, "-inf" }, { 3, "1e39" }, { 4, "NaN" }, { 5, "-1e39" },
-        { 0, "3.5e38" }, { 4, "-Infinity" }, { 5, " nan" }, { 1, "0.5e99999999999" }, { 3, "2e-2147483648" },
-        { 1, nullptr },
+        { 0, "nan", 350.0f }, { 4, "NaN", 4500.0f }, { 5, " nan", 0.35f }, { 1, nullptr, 0.45f },
+        { 1, "inf", 0.95f }, { 2, "-inf", 0.0f }, { 3, "1e39", 18.0f }, { 5, "-1e39", 0.0f }, { 0, "3.5e38", 1500.0f },
+        { 4, "-Infinity", 400.0f }, { 1, "0.5e99999999999", 0.95f }, { 3, "2e-2147483648", 0.0f },
+        { 0, "1e99999999999", 1500.0f }, { 0, "1e-99999999999", 10.0f }, { 4, "-1e99999999999", 400.0f },
+        { 0, "1234567890123456789012e2147483647", 1500.0f }, { 0, "1234567890123456789012e2147483643", 1500.0f },
+        { 3, "1e2147483648", 18.0f }, { 5, "-0.000e-99999999999", 0.0f },
     };
 
     const auto given = Values { 700.0f, 0.3f, 1.0f, 15.0f, 2500.0f, 0.6f };
@@ -225,15 +232,19 @@ TEST (SavedState, NonFiniteValuesActLikeMissingOnes)
         const auto context = juce::String (parameterIds[c.parameter]) + " = " + (c.value != nullptr ? c.value : "(none)")
                            + (startMoved ? ", from moved values" : ", from the defaults");
         auto expected = given;
-        expected[c.parameter] = defaultValues[c.parameter];
+        expected[c.parameter] = c.expected;
         expectValues (rawValues (processor), expected, context);
 
-        const auto saved = juce::parseXML (textOf (saveState (processor)));
-        ASSERT_NE (saved, nullptr) << context;
-        const auto* child = saved->getChildByAttribute ("id", parameterIds[c.parameter]);
+        const auto saved = saveState (processor);
+        const auto xml = juce::parseXML (textOf (saved));
+        ASSERT_NE (xml, nullptr) << context;
+        const auto* child = xml->getChildByAttribute ("id", parameterIds[c.parameter]);
         ASSERT_NE (child, nullptr) << context;
         ASSERT_TRUE (child->hasAttribute ("value")) << context;
-        EXPECT_NEAR (child->getDoubleAttribute ("value"), defaultValues[c.parameter], 1.0e-4) << context;
+
+        OrvDelayProcessor next;
+        restoreState (next, saved);
+        expectValues (rawValues (next), expected, context + ", saved and restored");
     }
 }
 
