@@ -98,9 +98,16 @@ namespace
         if (exponent <= largestInt && droppedDigits + (exponentIsNegative ? 0 : exponent) <= largestInt)
             return reading;
 
+        // Past an int, the exponent is always far beyond either end.
         const auto total = droppedDigits + (exponentIsNegative ? -exponent : exponent);
-        jassert (total > largestFiniteExponent || total < smallestNonZeroExponent);
-        reading.outcome = total > largestFiniteExponent ? Reading::Outcome::infinite : Reading::Outcome::zero;
+
+        if (total > largestFiniteExponent)
+            reading.outcome = Reading::Outcome::infinite;
+        else if (total < smallestNonZeroExponent)
+            reading.outcome = Reading::Outcome::zero;
+        else
+            reading.outcome = Reading::Outcome::unreadable;
+
         return reading;
     }
 }
