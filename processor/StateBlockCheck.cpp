@@ -476,6 +476,7 @@ namespace
         {
             juce::int64 length = 0;          // in the text, between the quotes
             juce::int64 escapedLength = 0;   // as the writer writes it back
+            juce::int64 readLength = 0;      // as the parser reads it, in UTF-8
             std::string leadingText;         // what it reads as, up to a little longer than any ID
         };
 
@@ -497,7 +498,11 @@ namespace
                 {
                     value.length = pos - valueStart;
                     ++pos;
-                    return true;
+
+                    // The framework's parser appends each reference to the value after
+                    // measuring all it holds so far, so its time grows with the square
+                    // of the value's length.
+                    return value.readLength <= StateBlockCheck::limits.maxAttributeValueBytes;
                 }
 
                 if (c == '<')
@@ -510,10 +515,13 @@ namespace
                 {
                     if (! readReference (character))
                         return false;
+
+                    value.readLength += character < 0x80 ? 1 : character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
                 }
                 else
                 {
                     character = readRawCharacter();
+                    value.readLength += pos - characterStart;
                 }
 
                 value.escapedLength += WrittenText::escapedLength (character);

@@ -14,6 +14,7 @@ namespace StateBlockCheck
         int maxNestingDepth;            // a real state is two elements deep
         int maxElements;                // a real state has seven
         int maxAttributesPerElement;    // a real state has two at the most
+        int maxAttributeValueBytes;     // as read, in UTF-8; a real value is a few bytes
     };
 
     // Far above any real state, far below what overflows the parser's stack or
@@ -22,15 +23,17 @@ namespace StateBlockCheck
     // takes is saved as a block that restores again. The bound leaves room for the
     // writer's largest growth, six bytes for one (a raw double quote inside an
     // attribute becomes "&quot;"), of any text up to 64 KiB, plus what the save
-    // adds to a small one. The counts keep a text of that length as quick to parse
-    // and to save as one of 64 KiB: no more elements than fit in 64 KiB, with room
-    // for the children a save appends.
-    inline constexpr Limits limits { 6 * 64 * 1024 + 1024, 32, 64 * 1024 / 4 + 16, 256 };
+    // adds to a small one. The other limits keep a text of that length as quick to
+    // parse and to save as one of 64 KiB: no more elements than fit in 64 KiB, with
+    // room for the children a save appends, and no attribute value longer than one
+    // that fits in 64 KiB.
+    inline constexpr Limits limits { 6 * 64 * 1024 + 1024, 32, 64 * 1024 / 4 + 16, 256, 64 * 1024 };
 
     // True when the block is one the framework can parse without harm, and one whose
     // restore is saved as a block that passes again: text within the size limit both
     // as it is and as it would be saved, given the IDs of the processor's
-    // parameters, and so is the count of elements and of attributes in an element;
+    // parameters, and so are the count of elements, of attributes in an element and
+    // the length of an attribute value;
     // a binary XML header, and text that is well-formed XML in UTF-8 with no
     // document type declaration, no references other than the predefined and
     // numeric character ones, no processing instruction inside an element, no

@@ -70,6 +70,7 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
     const auto maxDepth = StateBlockCheck::limits.maxNestingDepth;
     const auto maxElements = StateBlockCheck::limits.maxElements;
     const auto maxAttributes = StateBlockCheck::limits.maxAttributesPerElement;
+    const auto maxValueBytes = StateBlockCheck::limits.maxAttributeValueBytes;
 
     const TextCase cases[] = {
         { "empty root", "<PARAMS/>", true },
@@ -87,6 +88,8 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
         { "attributes of the root at the limit with the theme a save may add", "<PARAMS" + attributes (maxAttributes - 1) + "/>", true },
         { "attributes of a parameter's child at the limit with the value a save adds",
           "<PARAMS><PARAM id='mix'" + attributes (maxAttributes - 2) + "/></PARAMS>", true },
+        { "attribute value at the limit", "<PARAMS a='" + std::string ((size_t) maxValueBytes, 'x') + "'/>", true },
+        { "attribute value of references at the limit", "<PARAMS a='" + repeated ("&#65536;", maxValueBytes / 4) + "'/>", true },
 
         { "document type declaration", "<!DOCTYPE PARAMS><PARAMS/>", false },
         { "document type declaration with entities", "<!DOCTYPE PARAMS [<!ENTITY t \"700\">]><PARAMS a=\"&t;\"/>", false },
@@ -96,6 +99,8 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
         { "attributes of the root one beyond the limit with the theme a save may add", "<PARAMS" + attributes (maxAttributes) + "/>", false },
         { "attributes of a parameter's child one beyond the limit with the value a save adds",
           "<PARAMS><PARAM id='mix'" + attributes (maxAttributes - 1) + "/></PARAMS>", false },
+        { "attribute value one byte beyond the limit", "<PARAMS a='" + std::string ((size_t) maxValueBytes + 1, 'x') + "'/>", false },
+        { "attribute value of references beyond the limit", "<PARAMS a='x" + repeated ("&#65536;", maxValueBytes / 4) + "'/>", false },
         { "empty element one beyond the limit", repeated ("<a>", maxDepth) + "<b/>" + repeated ("</a>", maxDepth), false },
         { "unknown entity", "<PARAMS>&nbsp;</PARAMS>", false },
         { "markup inside an unknown reference", "<PARAMS>&<a><b></b></a>;</PARAMS>", false },
