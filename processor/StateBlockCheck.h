@@ -30,15 +30,14 @@ namespace StateBlockCheck
     inline constexpr Limits limits { 6 * 64 * 1024 + 1024, 32, 64 * 1024 / 4 + 16, 256, 64 * 1024 };
 
     // True when the block is one the framework can parse without harm, and one whose
-    // restore is saved as a block that passes again: text within the size limit both
-    // as it is and as it would be saved, given the IDs of the processor's
-    // parameters, and so are the count of elements, of attributes in an element and
-    // the length of an attribute value;
-    // a binary XML header, and text that is well-formed XML in UTF-8 with no
-    // document type declaration, no references other than the predefined and
-    // numeric character ones, no processing instruction inside an element, no
-    // binary ("base64:") attribute, no attribute repeated in an element and no
-    // element nested deeper than the limit. The text is read as the framework
+    // restore is saved as a block that passes again: a binary XML header, and text
+    // within the limits of length, elements, attributes in an element and length of
+    // an attribute value, both as it is and as the processor would save it (which
+    // depends on the IDs of its parameters). The text must be well-formed XML in
+    // UTF-8 with no document type declaration, no references other than the
+    // predefined and numeric character ones, no processing instruction inside an
+    // element, no binary ("base64:") attribute, no attribute repeated in an element
+    // and no element nested deeper than the limit. The text is read as the framework
     // reads it: the first min(n, size - 8) bytes after the header, up to the first
     // zero byte, and nothing after the root element.
     bool isSafeToParse (const void* data, int sizeInBytes, const juce::StringArray& parameterIds);
