@@ -1,4 +1,5 @@
 #include "OrvastinePanel.h"
+#include "processor/SavedNumber.h"
 
 #include <cmath>
 
@@ -6,12 +7,13 @@ OrvastinePanel::OrvastinePanel (OrvDelayProcessor& p, KovLookAndFeel& lf)
     : processor (p),
       lookAndFeel (lf)
 {
-    // A restored state holds the number as text, which may come from anywhere: read
-    // as a double it cannot overflow the way an integer read of a long number does.
-    const auto storedTheme = static_cast<double> (processor.apvts.state.getProperty ("theme", 0));
-    lookAndFeel.themeIndex = std::isfinite (storedTheme)
-                                 ? static_cast<int> (juce::jlimit (0.0, (double) KovLookAndFeel::numThemes - 1.0, storedTheme))
-                                 : 0;
+    // A restored state holds the number as text, which may come from anywhere; it
+    // is read without the framework's integer or number readers, which overflow on
+    // long digits or exponents. Infinity ends at the last theme, NaN gives the first.
+    const auto storedTheme = SavedNumber::read (processor.apvts.state.getProperty ("theme", 0));
+    lookAndFeel.themeIndex = std::isnan (storedTheme)
+                                 ? 0
+                                 : static_cast<int> (juce::jlimit (0.0, (double) KovLookAndFeel::numThemes - 1.0, storedTheme));
 
     // 270 degrees clockwise from half past seven to half past four, through twelve.
     const auto pi = juce::MathConstants<float>::pi;

@@ -3,6 +3,17 @@
 
 namespace
 {
+    juce::StringArray idsOf (const juce::Array<juce::AudioProcessorParameter*>& allParameters)
+    {
+        juce::StringArray ids;
+
+        for (auto* parameter : allParameters)
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+                ids.add (withId->paramID);
+
+        return ids;
+    }
+
     // Gives every parameter that no child of the new tree names a child holding its
     // current value, appended in the order of the IDs, so that the parameter keeps
     // that value. Left alone, this framework version appends a child without a
@@ -19,10 +30,9 @@ namespace
 
         juce::StringArray unnamed;
 
-        for (auto* parameter : allParameters)
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-                if (! named.contains (withId->paramID))
-                    unnamed.add (withId->paramID);
+        for (const auto& id : idsOf (allParameters))
+            if (! named.contains (id))
+                unnamed.add (id);
 
         unnamed.sort (false);
 
@@ -48,7 +58,7 @@ void OrvDelayProcessor::getStateInformation (juce::MemoryBlock& destData)
 // other block leaves the parameters and the whole tree as they were.
 void OrvDelayProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! StateBlockCheck::isSafeToParse (data, sizeInBytes))
+    if (! StateBlockCheck::isSafeToParse (data, sizeInBytes, idsOf (getParameters())))
         return;
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
@@ -56,7 +66,7 @@ void OrvDelayProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (xml->hasTagName (apvts.state.getType().toString()))
         {
             auto newState = juce::ValueTree::fromXml (*xml);
-            StateBlockCheck::defaultUnusableValues (newState, apvts);
+            StateBlockCheck::makeValuesReadable (newState, apvts);
             addChildrenForUnnamedParameters (newState, apvts, getParameters());
             apvts.replaceState (newState);
         }

@@ -1,10 +1,13 @@
 #include "StateBlockCheck.h"
+#include "SavedNumber.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,10 +15,6 @@ namespace
 {
     constexpr juce::uint32 binaryXmlMagic = 0x21324356;
     constexpr int binaryXmlHeaderBytes = 8;
-
-    // The smallest magnitude that a double turns into infinity when it becomes a
-    // float: FLT_MAX plus half a step, where rounding to nearest goes up.
-    constexpr double firstInfiniteFloatMagnitude = 0x1.ffffffp127;
 
     bool isXmlSpace (char c) noexcept
     {
@@ -50,37 +49,6 @@ namespace
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
-    }
-
-    // The framework's number reader gathers the digits of an exponent in a signed
-    // int with no bound, which overflows beyond 2147483647. Every "e" is looked at,
-    // a little more than the reader itself would.
-    bool hasExponentBeyondInt (const juce::String& text)
-    {
-        constexpr juce::int64 largestInt = std::numeric_limits<int>::max();
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
-
-            if (c != 'e' && c != 'E')
-                continue;
-
-            auto digits = p;
-
-            if (*digits == '+' || *digits == '-')
-                ++digits;
-
-            juce::int64 exponent = 0;
-
-            while (digits.isDigit() && exponent <= largestInt)
-                exponent = exponent * 10 + (digits.getAndAdvance() - '0');
-
-            if (exponent > largestInt)
-                return true;
-        }
-
-        return false;
     }
 
     bool isCharacterReferenceAllowed (juce::uint32 codePoint) noexcept
@@ -138,6 +106,54 @@ namespace
         return true;
     }
 
+    // The framework's XML writer turns a restored tree back into text: text nodes
+    // and comments are gone, markup is at its shortest, attribute values are
+    // escaped, and the processor's save adds a header, writes each parameter's value
+    // as a number and appends a child for each parameter that no child names.
+    namespace WrittenText
+    {
+        constexpr std::string_view header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+        constexpr std::string_view childOpening = "<PARAM id=\"", valueOpening = "\" value=\"", childClosing = "\"/>";
+        constexpr std::string_view valueAttribute = " value=\"\"", themeAttribute = " theme=\"\"";
+
+        // The widest a float from a parameter's range is written (the framework
+        // needs at most 24 characters for one), and the width of a theme index.
+        constexpr int valueWidth = 32;
+        constexpr int themeWidth = 1;
+
+        // Characters the writer keeps as they are in an attribute value.
+        bool isKeptAsItIs (juce::uint32 c) noexcept
+        {
+            constexpr std::string_view keptSigns = " .,;:-()_+=?!$#@[]/|*%~{}'\\";
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || (c < 0x80 && keptSigns.find ((char) c) != std::string_view::npos);
+        }
+
+        // The length of one character of an attribute value once the writer has
+        // escaped it: as it is, as a named entity, or as a decimal reference.
+        int escapedLength (juce::uint32 c) noexcept
+        {
+            if (isKeptAsItIs (c))
+                return 1;
+
+            if (c == '&')               return 5;
+            if (c == '"')               return 6;
+            if (c == '<' || c == '>')   return 4;
+
+            int digits = 1;
+
+            for (auto rest = c / 10; rest != 0; rest /= 10)
+                ++digits;
+
+            return 3 + digits;
+        }
+
+        juce::int64 childLength (const std::string& parameterId) noexcept
+        {
+            return (juce::int64) (childOpening.size() + parameterId.size() + valueOpening.size() + childClosing.size()) + valueWidth;
+        }
+    }
+
     // Walks the text the way the framework's parser will, without building anything
     // and without recursion, and accepts only the well-formed subset on which the
     // two cannot disagree. What follows the root element's end is never parsed by
@@ -145,8 +161,43 @@ namespace
     class XmlTextScanner
     {
     public:
-        XmlTextScanner (const char* text, const char* textEnd) noexcept
-            : pos (text), end (textEnd) {}
+        XmlTextScanner (const char* text, const char* textEnd, const juce::StringArray& ids)
+            : pos (text), end (textEnd), named ((size_t) ids.size(), false)
+        {
+            for (const auto& id : ids)
+            {
+                jassert (id.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-."));
+                parameterIds.push_back (id.toStdString());
+            }
+        }
+
+        // After a document it accepts: whether the text that the processor saves once
+        // it has restored this one stays within the limits. The length and the count
+        // of elements are upper bounds of that text's, and the bounds worked out for
+        // the text saved from that again are no larger, so the limits hold along any
+        // chain of restores and saves.
+        bool writtenTextFitsLimits() const
+        {
+            auto length = (juce::int64) WrittenText::header.size() + (juce::int64) (pos - rootStart) + growthOfAttributes;
+            auto elements = startTags;
+            auto appendsChildren = false;
+
+            for (size_t i = 0; i < parameterIds.size(); ++i)
+            {
+                if (! named[i])
+                {
+                    length += WrittenText::childLength (parameterIds[i]);
+                    ++elements;
+                    appendsChildren = true;
+                }
+            }
+
+            // An empty root that gains children is closed by an end tag instead of "/>".
+            if (appendsChildren && rootIsEmpty)
+                length += (juce::int64) rootNameLength + 2;
+
+            return length <= StateBlockCheck::limits.maxTextBytes && elements <= StateBlockCheck::limits.maxElements;
+        }
 
         bool acceptsDocument()
         {
@@ -157,10 +208,12 @@ namespace
             // its entities expand without limit and can recurse or loop in the
             // framework's parser.
             Name root;
-            bool rootIsEmpty = false;
+            rootStart = pos;
 
-            if (! readStartTag (root, rootIsEmpty))
+            if (! readStartTag (root, rootIsEmpty, 0))
                 return false;
+
+            rootNameLength = root.length;
 
             if (rootIsEmpty)
                 return true;
@@ -203,7 +256,7 @@ namespace
                     Name name;
                     bool isEmpty = false;
 
-                    if (! readStartTag (name, isEmpty))
+                    if (! readStartTag (name, isEmpty, depth))
                         return false;
 
                     if (! isEmpty)
@@ -214,7 +267,9 @@ namespace
 
                 if (*pos == '&')
                 {
-                    if (! readReference())
+                    juce::uint32 ignored = 0;
+
+                    if (! readReference (ignored))
                         return false;
 
                     continue;
@@ -314,14 +369,19 @@ namespace
             return true;
         }
 
-        bool readStartTag (Name& name, bool& isEmpty)
+        // The root is at depth 0, its children at depth 1.
+        bool readStartTag (Name& name, bool& isEmpty, int depth)
         {
             ++pos;
 
             if (! readName (name))
                 return false;
 
+            ++startTags;
             attributeNames.clear();
+            int namedParameter = -1;
+            std::optional<juce::int64> valueLength;
+            auto hasTheme = false;
 
             for (;;)
             {
@@ -331,7 +391,30 @@ namespace
                 {
                     isEmpty = *pos == '/';
                     pos += isEmpty ? 2 : 1;
-                    return ! hasRepeatedAttribute();
+
+                    // The save writes a value into every child that names a parameter,
+                    // and the editor may give the root a theme.
+                    auto writtenAttributes = attributeNames.size();
+
+                    if (namedParameter >= 0)
+                    {
+                        named[(size_t) namedParameter] = true;
+                        growthOfAttributes += valueLength.has_value()
+                                                ? juce::jmax ((juce::int64) 0, WrittenText::valueWidth - *valueLength)
+                                                : (juce::int64) WrittenText::valueAttribute.size() + WrittenText::valueWidth;
+                        writtenAttributes += valueLength.has_value() ? 0u : 1u;
+                    }
+
+                    if (depth == 0 && ! hasTheme)
+                    {
+                        growthOfAttributes += (juce::int64) WrittenText::themeAttribute.size() + WrittenText::themeWidth;
+                        ++writtenAttributes;
+                    }
+
+                    // The framework's writer looks each attribute up among those it has
+                    // already given the element, so its time grows with their square.
+                    return writtenAttributes <= (size_t) StateBlockCheck::limits.maxAttributesPerElement
+                        && ! hasRepeatedAttribute();
                 }
 
                 Name attributeName;
@@ -356,8 +439,28 @@ namespace
                 ++pos;
                 skipSpace();
 
-                if (! readAttributeValue())
+                const auto isId = depth == 1 && nameText == "id";
+                AttributeValue value;
+
+                if (! readAttributeValue (value, isId))
                     return false;
+
+                growthOfAttributes += value.escapedLength - value.length;
+
+                if (isId)
+                {
+                    const auto match = std::find (parameterIds.begin(), parameterIds.end(), value.leadingText);
+                    namedParameter = match != parameterIds.end() ? (int) (match - parameterIds.begin()) : -1;
+                }
+
+                if (depth == 1 && nameText == "value")
+                    valueLength = value.escapedLength;
+
+                if (depth == 0 && nameText == "theme")
+                {
+                    hasTheme = true;
+                    growthOfAttributes += juce::jmax ((juce::int64) 0, WrittenText::themeWidth - value.escapedLength);
+                }
             }
         }
 
@@ -369,12 +472,23 @@ namespace
             return std::adjacent_find (attributeNames.begin(), attributeNames.end()) != attributeNames.end();
         }
 
-        bool readAttributeValue() noexcept
+        struct AttributeValue
         {
+            juce::int64 length = 0;          // in the text, between the quotes
+            juce::int64 escapedLength = 0;   // as the writer writes it back
+            juce::int64 readLength = 0;      // as the parser reads it, in UTF-8
+            std::string leadingText;         // what it reads as, up to a little longer than any ID
+        };
+
+        bool readAttributeValue (AttributeValue& value, bool keepLeadingText)
+        {
+            constexpr size_t keptBytes = 64;
+
             if (pos == end || (*pos != '"' && *pos != '\''))
                 return false;
 
             const auto quote = *pos++;
+            const auto* valueStart = pos;
 
             while (pos != end)
             {
@@ -382,25 +496,65 @@ namespace
 
                 if (c == quote)
                 {
+                    value.length = pos - valueStart;
                     ++pos;
-                    return true;
+
+                    // The framework's parser appends each reference to the value after
+                    // measuring all it holds so far, so its time grows with the square
+                    // of the value's length.
+                    return value.readLength <= StateBlockCheck::limits.maxAttributeValueBytes;
                 }
 
                 if (c == '<')
                     return false;
 
+                const auto* characterStart = pos;
+                juce::uint32 character = 0;
+
                 if (c == '&')
                 {
-                    if (! readReference())
+                    if (! readReference (character))
                         return false;
+
+                    value.readLength += character < 0x80 ? 1 : character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
                 }
                 else
                 {
-                    ++pos;
+                    character = readRawCharacter();
+                    value.readLength += pos - characterStart;
+                }
+
+                value.escapedLength += WrittenText::escapedLength (character);
+
+                // An ID is plain ASCII, so any other character only has to keep the
+                // text from matching one.
+                if (keepLeadingText && value.leadingText.size() <= keptBytes)
+                {
+                    if (character < 0x80)
+                        value.leadingText += (char) character;
+                    else
+                        value.leadingText.append (characterStart, pos);
                 }
             }
 
             return false;
+        }
+
+        // One character as UTF-8 bytes; how far a malformed sequence reaches does not
+        // matter, since such text is refused after the scan.
+        juce::uint32 readRawCharacter() noexcept
+        {
+            const auto lead = (juce::uint8) *pos++;
+
+            if (lead < 0x80)
+                return lead;
+
+            auto character = (juce::uint32) (lead & (lead >= 0xf0 ? 0x07u : lead >= 0xe0 ? 0x0fu : 0x1fu));
+
+            for (int i = 0; i < 3 && pos != end && ((juce::uint8) *pos & 0xc0) == 0x80; ++i)
+                character = (character << 6) | ((juce::uint8) *pos++ & 0x3fu);
+
+            return character;
         }
 
         bool readEndTag (const Name& openName) noexcept
@@ -426,13 +580,21 @@ namespace
         // Only the five predefined entities and character references are taken. Any
         // other name would be looked up in a document type declaration, and without
         // one the framework parses the name itself as markup, past the depth count.
-        bool readReference() noexcept
+        bool readReference (juce::uint32& character) noexcept
         {
-            for (auto* entity : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+            struct Entity
             {
-                if (isAt (entity))
+                const char* text;
+                char character;
+            };
+
+            for (const auto& entity : { Entity { "&amp;", '&' }, Entity { "&lt;", '<' }, Entity { "&gt;", '>' },
+                                        Entity { "&quot;", '"' }, Entity { "&apos;", '\'' } })
+            {
+                if (isAt (entity.text))
                 {
-                    pos += std::strlen (entity);
+                    pos += std::strlen (entity.text);
+                    character = (juce::uint32) entity.character;
                     return true;
                 }
             }
@@ -468,11 +630,19 @@ namespace
                 return false;
 
             ++pos;
+            character = codePoint;
             return true;
         }
 
         const char* pos;
         const char* const end;
+        const char* rootStart = nullptr;
+        size_t rootNameLength = 0;
+        bool rootIsEmpty = false;
+        juce::int64 startTags = 0;
+        std::vector<std::string> parameterIds;
+        std::vector<bool> named;
+        juce::int64 growthOfAttributes = 0;
         std::array<Name, (size_t) StateBlockCheck::limits.maxNestingDepth> openElements;
         std::vector<std::string_view> attributeNames;
     };
@@ -480,9 +650,9 @@ namespace
 
 namespace StateBlockCheck
 {
-    bool isSafeToParse (const void* data, int sizeInBytes)
+    bool isSafeToParse (const void* data, int sizeInBytes, const juce::StringArray& parameterIds)
     {
-        if (data == nullptr || sizeInBytes <= binaryXmlHeaderBytes || sizeInBytes > limits.maxBlockBytes)
+        if (data == nullptr || sizeInBytes <= binaryXmlHeaderBytes)
             return false;
 
         const auto* bytes = static_cast<const juce::uint8*> (data);
@@ -498,16 +668,22 @@ namespace StateBlockCheck
         const auto textBytes = juce::jmin ((size_t) declaredLength, (size_t) (sizeInBytes - binaryXmlHeaderBytes));
         const auto* text = reinterpret_cast<const char*> (bytes + binaryXmlHeaderBytes);
         const auto* zero = static_cast<const char*> (std::memchr (text, 0, textBytes));
+        const auto* textEnd = zero != nullptr ? zero : text + textBytes;
+
+        // Bytes after the text are never read, however many there are.
+        if (textEnd - text > limits.maxTextBytes)
+            return false;
 
         // The markup is judged byte by byte first; only the part that the framework's
         // parser will read needs to be UTF-8 for that judgement to hold.
-        XmlTextScanner scanner (text, zero != nullptr ? zero : text + textBytes);
+        XmlTextScanner scanner (text, textEnd, parameterIds);
 
         return scanner.acceptsDocument()
-            && isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), (size_t) (scanner.position() - text));
+            && isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), (size_t) (scanner.position() - text))
+            && scanner.writtenTextFitsLimits();
     }
 
-    void defaultUnusableValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters)
+    void makeValuesReadable (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters)
     {
         static const juce::Identifier idProperty ("id"), valueProperty ("value");
 
@@ -521,13 +697,12 @@ namespace StateBlockCheck
                 continue;
 
             const auto& value = child.getProperty (valueProperty);
+            const auto number = SavedNumber::read (value);
 
-            if (child.hasProperty (valueProperty)
-                && ! (value.isString() && hasExponentBeyondInt (value.toString()))
-                && std::abs (static_cast<double> (value)) < firstInfiniteFloatMagnitude)
-                continue;
-
-            child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+            if (! child.hasProperty (valueProperty) || std::isnan (number))
+                child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+            else if (SavedNumber::overflowsFrameworkReader (value))
+                child.setProperty (valueProperty, number, nullptr);
         }
     }
 }

@@ -10,29 +10,44 @@ namespace StateBlockCheck
 {
     struct Limits
     {
-        int maxBlockBytes;   // a real block is a few hundred bytes
-        int maxNestingDepth; // a real state is two elements deep
+        int maxTextBytes;               // a real state's text is a few hundred bytes
+        int maxNestingDepth;            // a real state is two elements deep
+        int maxElements;                // a real state has seven
+        int maxAttributesPerElement;    // a real state has two at the most
+        int maxAttributeValueBytes;     // as read, in UTF-8; a real value is a few bytes
     };
 
     // Far above any real state, far below what overflows the parser's stack or
-    // keeps the host's thread busy.
-    inline constexpr Limits limits { 64 * 1024, 32 };
+    // keeps the host's thread busy. A text is held to the bound both as it comes and
+    // as the processor would save it after restoring it, so that whatever a restore
+    // takes is saved as a block that restores again. The bound leaves room for the
+    // writer's largest growth, six bytes for one (a raw double quote inside an
+    // attribute becomes "&quot;"), of any text up to 64 KiB, plus what the save
+    // adds to a small one. The other limits keep a text of that length as quick to
+    // parse and to save as one of 64 KiB: no more elements than fit in 64 KiB, with
+    // room for the children a save appends, and no attribute value longer than one
+    // that fits in 64 KiB.
+    inline constexpr Limits limits { 6 * 64 * 1024 + 1024, 32, 64 * 1024 / 4 + 16, 256, 64 * 1024 };
 
-    // True when the block is one the framework can parse without harm: within the
-    // size limit, a binary XML header, and text that is well-formed XML in UTF-8
-    // with no document type declaration, no references other than the predefined
-    // and numeric character ones, no processing instruction inside an element, no
-    // binary ("base64:") attribute, no attribute repeated in an element and no
-    // element nested deeper than the limit. The text is read as the framework
+    // True when the block is one the framework can parse without harm, and one whose
+    // restore is saved as a block that passes again: a binary XML header, and text
+    // within the limits of length, elements, attributes in an element and length of
+    // an attribute value, both as it is and as the processor would save it (which
+    // depends on the IDs of its parameters). The text must be well-formed XML in
+    // UTF-8 with no document type declaration, no references other than the
+    // predefined and numeric character ones, no processing instruction inside an
+    // element, no binary ("base64:") attribute, no attribute repeated in an element
+    // and no element nested deeper than the limit. The text is read as the framework
     // reads it: the first min(n, size - 8) bytes after the header, up to the first
     // zero byte, and nothing after the root element.
-    bool isSafeToParse (const void* data, int sizeInBytes);
+    bool isSafeToParse (const void* data, int sizeInBytes, const juce::StringArray& parameterIds);
 
-    // Gives every child that names a parameter but holds no usable "value" the
-    // parameter's default instead: a value that is missing, or that is not a finite
-    // number once read as the parameter's 32-bit float, or whose exponent lies
-    // beyond the range of an int (the framework's reader overflows on it). The
-    // parameter then takes its default, as for a missing value, without carrying
-    // NaN or infinity into the audio path, and the next save holds the value.
-    void defaultUnusableValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters);
+    // Prepares every child that names a parameter for the parameter state, which
+    // reads its "value" with the framework's number reader. A value that is missing
+    // or not a number is replaced by the parameter's default, so the parameter takes
+    // its default without carrying NaN into the audio path, and the next save holds
+    // the value. A text on which the framework's reader would overflow is replaced
+    // by the number it stands for (infinity or zero), which the parameter then
+    // limits to its range like any other value.
+    void makeValuesReadable (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters);
 }

@@ -28,10 +28,10 @@ artifacts="$build/fuzz-artifacts"
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
 
-# The longest input reaches past the size limit of a state block (64 KiB).
+# The longest input reaches past the size limit of a state text (385 KiB).
 status=0
 "$build/tests/fuzz/orvastine_state_fuzzer" \
-    -max_total_time="$seconds" -max_len=70000 -timeout=10 -rss_limit_mb=4096 \
+    -max_total_time="$seconds" -max_len=400000 -timeout=10 -rss_limit_mb=4096 \
     -dict="$fuzz_dir/state.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 \
     "$work/corpus" >"$work/log" 2>&1 || status=$?
 

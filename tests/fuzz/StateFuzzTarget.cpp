@@ -10,7 +10,8 @@
 // Restores any bytes as a saved state, the way a host hands the processor its part
 // of a project file, and then holds the processor to what a restore promises: no
 // crash or sanitizer report on the way, parameters that stay finite and in range,
-// a refused block that changes nothing, and a saved state that restores to itself.
+// a refused block that changes nothing, and, for every block it takes, a save that
+// restores again to the same values and is saved again to the same bytes.
 namespace
 {
     void require (bool condition, const char* promise)
@@ -49,16 +50,22 @@ namespace
         for (auto* parameter : a.getParameters())
         {
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-            const auto& range = ranged->getNormalisableRange();
-            const auto tolerance = 1.0e-5f * (range.end - range.start);
-            const auto difference = a.apvts.getRawParameterValue (ranged->paramID)->load()
-                                  - b.apvts.getRawParameterValue (ranged->paramID)->load();
 
-            if (std::abs (difference) > tolerance)
+            if (a.apvts.getRawParameterValue (ranged->paramID)->load() != b.apvts.getRawParameterValue (ranged->paramID)->load())
                 return false;
         }
 
         return true;
+    }
+
+    juce::StringArray parameterIds (OrvDelayProcessor& processor)
+    {
+        juce::StringArray ids;
+
+        for (auto* parameter : processor.getParameters())
+            ids.add (dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID);
+
+        return ids;
     }
 }
 
@@ -82,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     OrvDelayProcessor processor;
     const auto before = save (processor);
-    const auto passesCheck = StateBlockCheck::isSafeToParse (data, (int) size);
+    const auto ids = parameterIds (processor);
+    const auto passesCheck = StateBlockCheck::isSafeToParse (data, (int) size, ids);
 
     processor.setStateInformation (data, (int) size);
     require (valuesAreFiniteAndInRange (processor), "parameters finite and in range");
@@ -90,18 +98,19 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto after = save (processor);
 
     if (! passesCheck)
-        require (after == before, "a refused block changes nothing");
-
-    // Whatever was taken must be written so that it is taken again, unless escaping
-    // has grown it beyond the size limit.
-    if ((int) after.getSize() <= StateBlockCheck::limits.maxBlockBytes)
     {
-        require (StateBlockCheck::isSafeToParse (after.getData(), (int) after.getSize()), "a saved state passes the check");
-
-        OrvDelayProcessor restored;
-        restored.setStateInformation (after.getData(), (int) after.getSize());
-        require (valuesMatch (processor, restored), "a saved state restores the same values");
+        require (after == before, "a refused block changes nothing");
+        return 0;
     }
+
+    // Whatever was taken must be written so that it is taken again, whatever the
+    // writer's escaping has made of it, and saved again unchanged.
+    require (StateBlockCheck::isSafeToParse (after.getData(), (int) after.getSize(), ids), "a saved state passes the check");
+
+    OrvDelayProcessor restored;
+    restored.setStateInformation (after.getData(), (int) after.getSize());
+    require (valuesMatch (processor, restored), "a saved state restores the same values");
+    require (save (restored) == after, "a restored save is saved to the same bytes");
 
     return 0;
 }

@@ -322,7 +322,7 @@ TEST_F (HostState, HostileProcessorBlocksChangeNoParameter)
     }
 }
 
-TEST_F (HostState, NonFiniteValueThroughTheHostGivesTheDefault)
+TEST_F (HostState, NanThroughTheHostGivesTheDefaultAndInfinityTheEndOfTheRange)
 {
     auto instance = makeInstance();
     ASSERT_NE (instance, nullptr);
@@ -343,6 +343,6 @@ TEST_F (HostState, NonFiniteValueThroughTheHostGivesTheDefault)
 
     auto expected = movedNormalised;
     expected["Time"] = defaults.at ("Time");
-    expected["Mix"] = defaults.at ("Mix");
+    expected["Mix"] = 1.0;
     expectShown (*instance, expected, "nan and inf");
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace StateTestHelpers;
 
 namespace
@@ -30,6 +32,23 @@ namespace
         return repeated ("<a>", levels) + repeated ("</a>", levels);
     }
 
+    // A root holding the given count of empty children.
+    std::string emptyChildren (int count)
+    {
+        return "<PARAMS>" + repeated ("<a/>", count) + "</PARAMS>";
+    }
+
+    // The given count of distinct attributes, for an element's start tag.
+    std::string attributes (int count)
+    {
+        std::string text;
+
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + "=''";
+
+        return text;
+    }
+
     juce::MemoryBlock withoutFinalZero (juce::MemoryBlock block)
     {
         block.setSize (block.getSize() - 1);
@@ -49,6 +68,9 @@ namespace
 TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
 {
     const auto maxDepth = StateBlockCheck::limits.maxNestingDepth;
+    const auto maxElements = StateBlockCheck::limits.maxElements;
+    const auto maxAttributes = StateBlockCheck::limits.maxAttributesPerElement;
+    const auto maxValueBytes = StateBlockCheck::limits.maxAttributeValueBytes;
 
     const TextCase cases[] = {
         { "empty root", "<PARAMS/>", true },
@@ -61,10 +83,24 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
         { "greater-than sign in a value", "<PARAMS a=\"1 > 0\"/>", true },
         { "anything after the root is never parsed", "<PARAMS/><junk <<< &bad;", true },
         { "nesting at the limit", nestedElements (maxDepth), true },
+        { "elements at the limit with the six children a save appends", emptyChildren (maxElements - 7), true },
+        { "attributes of a child at the limit", "<PARAMS><a" + attributes (maxAttributes) + "/></PARAMS>", true },
+        { "attributes of the root at the limit with the theme a save may add", "<PARAMS" + attributes (maxAttributes - 1) + "/>", true },
+        { "attributes of a parameter's child at the limit with the value a save adds",
+          "<PARAMS><PARAM id='mix'" + attributes (maxAttributes - 2) + "/></PARAMS>", true },
+        { "attribute value at the limit", "<PARAMS a='" + std::string ((size_t) maxValueBytes, 'x') + "'/>", true },
+        { "attribute value of references at the limit", "<PARAMS a='" + repeated ("&#65536;", maxValueBytes / 4) + "'/>", true },
 
         { "document type declaration", "<!DOCTYPE PARAMS><PARAMS/>", false },
         { "document type declaration with entities", "<!DOCTYPE PARAMS [<!ENTITY t \"700\">]><PARAMS a=\"&t;\"/>", false },
         { "nesting one beyond the limit", nestedElements (maxDepth + 1), false },
+        { "elements one beyond the limit with the six children a save appends", emptyChildren (maxElements - 6), false },
+        { "attributes of a child one beyond the limit", "<PARAMS><a" + attributes (maxAttributes + 1) + "/></PARAMS>", false },
+        { "attributes of the root one beyond the limit with the theme a save may add", "<PARAMS" + attributes (maxAttributes) + "/>", false },
+        { "attributes of a parameter's child one beyond the limit with the value a save adds",
+          "<PARAMS><PARAM id='mix'" + attributes (maxAttributes - 1) + "/></PARAMS>", false },
+        { "attribute value one byte beyond the limit", "<PARAMS a='" + std::string ((size_t) maxValueBytes + 1, 'x') + "'/>", false },
+        { "attribute value of references beyond the limit", "<PARAMS a='x" + repeated ("&#65536;", maxValueBytes / 4) + "'/>", false },
         { "empty element one beyond the limit", repeated ("<a>", maxDepth) + "<b/>" + repeated ("</a>", maxDepth), false },
         { "unknown entity", "<PARAMS>&nbsp;</PARAMS>", false },
         { "markup inside an unknown reference", "<PARAMS>&<a><b></b></a>;</PARAMS>", false },
@@ -97,41 +133,51 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
     for (const auto& c : cases)
     {
         const auto block = makeBlock (c.text);
-        EXPECT_EQ (StateBlockCheck::isSafeToParse (block.getData(), (int) block.getSize()), c.accepted) << c.name;
+        EXPECT_EQ (StateBlockCheck::isSafeToParse (block.getData(), (int) block.getSize(), idArray()), c.accepted) << c.name;
     }
 
     OrvDelayProcessor processor;
     const auto ownBlock = saveState (processor);
-    EXPECT_TRUE (StateBlockCheck::isSafeToParse (ownBlock.getData(), (int) ownBlock.getSize())) << "the processor's own block";
+    EXPECT_TRUE (StateBlockCheck::isSafeToParse (ownBlock.getData(), (int) ownBlock.getSize(), idArray())) << "the processor's own block";
 }
 
 TEST (StateBlockCheck, ReadsTheTextAsTheFrameworkDoes)
 {
     // Cut by the length field: what follows is not part of the text.
     const auto shortened = withLengthField (makeBlock ("<PARAMS/>\xff\xff"), 9);
-    EXPECT_TRUE (StateBlockCheck::isSafeToParse (shortened.getData(), (int) shortened.getSize()));
+    EXPECT_TRUE (StateBlockCheck::isSafeToParse (shortened.getData(), (int) shortened.getSize(), idArray()));
 
     // What follows the root is never parsed, whatever it holds.
     const auto junkAfterRoot = withoutFinalZero (makeBlock ("<PARAMS/>\xf0\x9f"));
-    EXPECT_TRUE (StateBlockCheck::isSafeToParse (junkAfterRoot.getData(), (int) junkAfterRoot.getSize()));
+    EXPECT_TRUE (StateBlockCheck::isSafeToParse (junkAfterRoot.getData(), (int) junkAfterRoot.getSize(), idArray()));
 
     // A sequence cut by the end of the data, inside the root.
     const auto cutSequence = withoutFinalZero (makeBlock ("<PARAMS a=\"\xf0\x9f"));
-    EXPECT_FALSE (StateBlockCheck::isSafeToParse (cutSequence.getData(), (int) cutSequence.getSize()));
+    EXPECT_FALSE (StateBlockCheck::isSafeToParse (cutSequence.getData(), (int) cutSequence.getSize(), idArray()));
 
     // Cut by a zero byte: the parser stops there, so a root closed only after it is unclosed.
     const auto zeroInside = makeBlock (std::string ("<PARAMS>\0</PARAMS>", 18));
-    EXPECT_FALSE (StateBlockCheck::isSafeToParse (zeroInside.getData(), (int) zeroInside.getSize()));
+    EXPECT_FALSE (StateBlockCheck::isSafeToParse (zeroInside.getData(), (int) zeroInside.getSize(), idArray()));
 
-    // The size limit counts the whole block.
-    const auto limit = StateBlockCheck::limits.maxBlockBytes;
-    const auto padding = (size_t) limit - 9 - std::string ("<PARAMS></PARAMS>").size();
-    const auto atLimit = makeBlock ("<PARAMS>" + std::string (padding, ' ') + "</PARAMS>");
-    ASSERT_EQ ((int) atLimit.getSize(), limit);
-    EXPECT_TRUE (StateBlockCheck::isSafeToParse (atLimit.getData(), limit));
+    // The size limit counts the text the framework reads, up to the length field or
+    // the first zero byte, and none of the bytes after it. Spaces before the root
+    // are read but never written back, so only the text's own length is at stake.
+    const auto limit = (size_t) StateBlockCheck::limits.maxTextBytes;
+    const auto textOfLength = [] (size_t length) { return std::string (length - 9, ' ') + "<PARAMS/>"; };
 
-    const auto overLimit = makeBlock ("<PARAMS>" + std::string (padding + 1, ' ') + "</PARAMS>");
-    EXPECT_FALSE (StateBlockCheck::isSafeToParse (overLimit.getData(), limit + 1));
+    const auto atLimit = makeBlock (textOfLength (limit));
+    EXPECT_TRUE (StateBlockCheck::isSafeToParse (atLimit.getData(), (int) atLimit.getSize(), idArray()));
+
+    const auto overLimit = makeBlock (textOfLength (limit + 1));
+    EXPECT_FALSE (StateBlockCheck::isSafeToParse (overLimit.getData(), (int) overLimit.getSize(), idArray()));
+
+    auto bytesAfterTheZero = atLimit;
+    bytesAfterTheZero.append (std::string (1 << 20, 'x').data(), 1 << 20);
+    EXPECT_TRUE (StateBlockCheck::isSafeToParse (bytesAfterTheZero.getData(), (int) bytesAfterTheZero.getSize(), idArray()));
+
+    const auto cutByTheLengthField = withLengthField (withoutFinalZero (makeBlock (textOfLength (limit) + std::string (1 << 20, ' '))),
+                                                      (juce::uint32) limit);
+    EXPECT_TRUE (StateBlockCheck::isSafeToParse (cutByTheLengthField.getData(), (int) cutByTheLengthField.getSize(), idArray()));
 }
 
 namespace
@@ -189,20 +235,27 @@ INSTANTIATE_TEST_SUITE_P (SavedState, HostileBlock, ::testing::Values (
                   makeBlock ("<PARAMS>\xc0\xbcPARAM id=\"time\" value=\"700\"/></PARAMS>") }),
     printCaseName);
 
-// A value that is not a finite 32-bit float counts as missing: its parameter takes
-// the default, every other child still applies, and the next save holds the default.
-TEST (SavedState, NonFiniteValuesActLikeMissingOnes)
+// A value that is no number counts as missing: its parameter takes the default.
+// Any other value is read as the framework reads numbers, with no bound on the
+// exponent: an infinite or overflowing one ends at the nearer end of the range, a
+// vanishing one reads as 0. Every other child still applies, and the next save
+// holds a value that restores to the same.
+TEST (SavedState, ValuesBeyondEveryRangeEndAtTheNearerEndAndNoNumberActsAsMissing)
 {
     struct Case
     {
         size_t parameter;
         const char* value;
+        float expected;
     };
 
     const Case cases[] = {
-        { 0, "nan" }, { 1, "inf" }, { 2, "-inf" }, { 3, "1e39" }, { 4, "NaN" }, { 5, "-1e39" },
-        { 0, "3.5e38" }, { 4, "-Infinity" }, { 5, " nan" }, { 1, "0.5e99999999999" }, { 3, "2e-2147483648" },
-        { 1, nullptr },
+        { 0, "nan", 350.0f }, { 4, "NaN", 4500.0f }, { 5, " nan", 0.35f }, { 1, nullptr, 0.45f },
+        { 1, "inf", 0.95f }, { 2, "-inf", 0.0f }, { 3, "1e39", 18.0f }, { 5, "-1e39", 0.0f }, { 0, "3.5e38", 1500.0f },
+        { 4, "-Infinity", 400.0f }, { 1, "0.5e99999999999", 0.95f }, { 3, "2e-2147483648", 0.0f },
+        { 0, "1e99999999999", 1500.0f }, { 0, "1e-99999999999", 10.0f }, { 4, "-1e99999999999", 400.0f },
+        { 0, "1234567890123456789012e2147483647", 1500.0f }, { 0, "1234567890123456789012e2147483643", 1500.0f },
+        { 3, "1e2147483648", 18.0f }, { 5, "-0.000e-99999999999", 0.0f },
     };
 
     const auto given = Values { 700.0f, 0.3f, 1.0f, 15.0f, 2500.0f, 0.6f };
@@ -225,15 +278,19 @@ TEST (SavedState, NonFiniteValuesActLikeMissingOnes)
         const auto context = juce::String (parameterIds[c.parameter]) + " = " + (c.value != nullptr ? c.value : "(none)")
                            + (startMoved ? ", from moved values" : ", from the defaults");
         auto expected = given;
-        expected[c.parameter] = defaultValues[c.parameter];
+        expected[c.parameter] = c.expected;
         expectValues (rawValues (processor), expected, context);
 
-        const auto saved = juce::parseXML (textOf (saveState (processor)));
-        ASSERT_NE (saved, nullptr) << context;
-        const auto* child = saved->getChildByAttribute ("id", parameterIds[c.parameter]);
+        const auto saved = saveState (processor);
+        const auto xml = juce::parseXML (textOf (saved));
+        ASSERT_NE (xml, nullptr) << context;
+        const auto* child = xml->getChildByAttribute ("id", parameterIds[c.parameter]);
         ASSERT_NE (child, nullptr) << context;
         ASSERT_TRUE (child->hasAttribute ("value")) << context;
-        EXPECT_NEAR (child->getDoubleAttribute ("value"), defaultValues[c.parameter], 1.0e-4) << context;
+
+        OrvDelayProcessor next;
+        restoreState (next, saved);
+        expectValues (rawValues (next), expected, context + ", saved and restored");
     }
 }
 
@@ -245,4 +302,108 @@ TEST (SavedState, LargestFiniteValueIsKept)
     restoreState (processor, makeBlock (paramsXml (attributes)));
 
     EXPECT_EQ (rawValues (processor)[0], 1500.0f);
+}
+
+namespace
+{
+    bool passesCheck (const std::string& text)
+    {
+        const auto block = makeBlock (text);
+        return StateBlockCheck::isSafeToParse (block.getData(), (int) block.getSize(), idArray());
+    }
+
+    // The largest count of repeated pieces that the check still lets through.
+    int largestCountAccepted (const std::function<std::string (int)>& textWithCount)
+    {
+        int accepted = 0, refused = 1;
+
+        while (passesCheck (textWithCount (refused)))
+            refused *= 2;
+
+        while (refused - accepted > 1)
+        {
+            const auto middle = accepted + (refused - accepted) / 2;
+            (passesCheck (textWithCount (middle)) ? accepted : refused) = middle;
+        }
+
+        return accepted;
+    }
+
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+
+    // A state whose root holds an unknown attribute of the given text.
+    std::string withNote (const std::string& note)
+    {
+        return header + "<PARAMS note='" + note + "'><PARAM id=\"time\" value=\"700\"/></PARAMS>";
+    }
+
+    // As many repeats of the piece as make a block of the given size.
+    std::string noteFillingBlock (const std::string& piece, size_t blockBytes)
+    {
+        const auto room = blockBytes - 9 - withNote ({}).size();
+        return withNote (repeated (piece, (int) (room / piece.size())) + std::string (room % piece.size(), 'x'));
+    }
+}
+
+// Whatever a restore takes is saved as a block that the next restore takes again,
+// to the same values and the same bytes, even where the writer's escaping grows the
+// text up to six times; a text that would be saved beyond the bound is refused at
+// once instead of being lost at the next load.
+TEST (SavedState, EveryAcceptedBlockIsSavedAsOneThatRestoresAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::function<std::string (int)> textWithCount = {};   // when given, repeated up to the bound instead
+    };
+
+    const auto escapes = std::string ("\"\x7f^\n>\t`\xf4\x8f\xbf\xbf\xdf\xbf");
+
+    const Case cases[] = {
+        { "12,000-byte block of raw quotes", noteFillingBlock ("\"", 12000) },
+        { "64 KiB block of raw quotes", noteFillingBlock ("\"", 64 * 1024) },
+        { "64 KiB block of characters written as references", noteFillingBlock (escapes, 64 * 1024) },
+        { "raw quotes up to the bound", {}, [] (int n) { return withNote (repeated ("\"", n)); } },
+        { "raw quotes in an empty root up to the bound", {}, [] (int n) { return "<PARAMS note='" + repeated ("\"", n) + "'/>"; } },
+        { "elements up to the limit", {}, [] (int n) { return emptyChildren (n); } },
+        { "attributes up to the limit in every element", {},
+          [] (int n) { return "<PARAMS" + attributes (255) + ">" + repeated ("<a" + attributes (256) + "/>", n) + "</PARAMS>"; } },
+        { "characters written as references up to the bound", {}, [escapes] (int n) { return withNote (repeated (escapes, n)); } },
+        { "children without values up to the bound", {},
+          [] (int n) { return header + "<PARAMS>" + repeated ("<PARAM id=\"mix\"/>", n) + "</PARAMS>"; } },
+        { "children with short values up to the bound", {},
+          [] (int n) { return "<params>" + repeated ("<a id='tone' value='1'/><b id='division'/>", n) + "</params>"; } },
+        { "theme and every parameter missing", "<PARAMS/>" },
+        { "values beyond every range",
+          "<PARAMS theme=\"1e99999999999\"><PARAM id=\"time\" value=\"1234567890123456789012e2147483647\"/>"
+                 "<PARAM id=\"tone\" value=\"-inf\"/><PARAM id=\"mix\" value=\"1e-99999999999\"/>"
+                 "<PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"feedback\" value=\"3.5e38\"/></PARAMS>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto text = c.text;
+
+        if (c.textWithCount)
+        {
+            const auto count = largestCountAccepted (c.textWithCount);
+            ASSERT_GT (count, 100) << c.name;
+            EXPECT_FALSE (passesCheck (c.textWithCount (count + 1))) << c.name << ": one more repeat";
+            text = c.textWithCount (count);
+        }
+
+        ASSERT_TRUE (passesCheck (text)) << c.name;
+
+        OrvDelayProcessor first;
+        restoreState (first, makeBlock (text));
+        const auto saved = saveState (first);
+        EXPECT_LE ((int) saved.getSize() - 9, StateBlockCheck::limits.maxTextBytes) << c.name;
+        EXPECT_TRUE (StateBlockCheck::isSafeToParse (saved.getData(), (int) saved.getSize(), idArray())) << c.name;
+
+        OrvDelayProcessor second;
+        restoreState (second, saved);
+        EXPECT_EQ (rawValues (second), rawValues (first)) << c.name;
+        EXPECT_TRUE (saveState (second) == saved) << c.name;
+    }
 }

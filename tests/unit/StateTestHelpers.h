@@ -20,6 +20,11 @@ namespace StateTestHelpers
     // Far from every default, so that a parameter that falls back is seen.
     inline const Values movedValues { 900.0f, 0.8f, 1.0f, 3.0f, 1200.0f, 0.9f };
 
+    inline juce::StringArray idArray()
+    {
+        return { parameterIds.data(), (int) parameterIds.size() };
+    }
+
     inline Values rawValues (OrvDelayProcessor& processor)
     {
         Values values {};
