@@ -13,6 +13,7 @@
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 using namespace Steinberg;
 
@@ -29,6 +30,9 @@ namespace
               window (XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0,
                                            (unsigned int) width, (unsigned int) height, 0, 0, 0))
         {
+            // Kept off screen as well, so that the view's pixels can be read even
+            // where another window (another test's, say) covers it.
+            XCompositeRedirectWindow (display, window, CompositeRedirectAutomatic);
             XMapWindow (display, window);
             XSync (display, False);
         }
@@ -62,13 +66,15 @@ namespace
             return result;
         }
 
-        // The pixels of an area of the window, the plug-in's view included, row by row.
+        // The pixels of an area of the window, the plug-in's view included, row by
+        // row; empty when they cannot be read.
         std::vector<unsigned long> pixels (int x, int y, int width, int height) const
         {
             XSync (display, False);
+            const auto contents = XCompositeNameWindowPixmap (display, window);
             std::vector<unsigned long> result;
 
-            if (auto* image = XGetImage (display, window, x, y, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap))
+            if (auto* image = XGetImage (display, contents, x, y, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap))
             {
                 for (int row = 0; row < height; ++row)
                     for (int column = 0; column < width; ++column)
@@ -77,6 +83,7 @@ namespace
                 XDestroyImage (image);
             }
 
+            XFreePixmap (display, contents);
             return result;
         }
 
@@ -356,7 +363,10 @@ TEST_F (HostEditor, ValuesThatAreNotNumbersChangeNoParameterAndLeaveTheEditorRun
         std::vector<std::vector<unsigned long>> shown;
 
         for (const auto& d : displays)
+        {
             shown.push_back (window.pixels (d.x, d.y, d.width, d.height));
+            ASSERT_FALSE (shown.back().empty()) << d.name;
+        }
 
         const auto plugInTimeBefore = frame.timeInPlugIn();
         const auto start = Clock::now();
