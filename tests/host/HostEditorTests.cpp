@@ -338,6 +338,9 @@ TEST_F (HostEditor, ValuesThatAreNotNumbersChangeNoParameterAndLeaveTheEditorRun
         const auto before = plugin->getState();
         const Watchdog watchdog (std::chrono::seconds (20), "the host's thread");
 
+        // The framework's edit controller keeps the number it was sent as its own
+        // cached value, so getParamNormalized gives NaN back from here on; what the
+        // processor holds shows in the state the component saves.
         for (Steinberg::int32 i = 0; i < notNumbers.getParameterCount(); ++i)
             plugin->controller().setParamNormalized (notNumbers.getParameterData (i)->getParameterId(), notANumber);
 
