@@ -30,7 +30,7 @@ OrvastinePanel::OrvastinePanel (OrvDelayProcessor& p, KovLookAndFeel& lf)
         knob.setRotaryParameters (rotaryStart, rotaryEnd, true);
         addAndMakeVisible (knob);
 
-        attachments[i] = std::make_unique<SliderAttachment> (processor.apvts, spec.paramID, knob);
+        attachments[i] = std::make_unique<ControlAttachment> (*processor.apvts.getParameter (spec.paramID), knob);
         setDoubleClickDefault (knob, spec.paramID);
 
         // Installed after the attachment, so the value it gives the knob is
@@ -45,7 +45,7 @@ OrvastinePanel::OrvastinePanel (OrvDelayProcessor& p, KovLookAndFeel& lf)
     }
 
     addAndMakeVisible (syncButton);
-    syncAttachment = std::make_unique<ButtonAttachment> (processor.apvts, "sync", syncButton);
+    syncAttachment = std::make_unique<ControlAttachment> (*processor.apvts.getParameter ("sync"), syncButton);
 
     processor.apvts.addParameterListener ("sync", this);
     rebindTimeKnob();

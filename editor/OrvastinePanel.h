@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CircuitAnimation.h"
+#include "ControlAttachment.h"
 #include "KovLookAndFeel.h"
 #include "PanelLayout.h"
 #include "WaterfallDisplay.h"
@@ -31,9 +32,6 @@ public:
 private:
     friend struct OrvastinePanelTestAccess;
 
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-
     void updateValueText (int index);
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void rebindTimeKnob();
@@ -50,9 +48,9 @@ private:
 
     std::array<juce::Slider, numKnobs> knobs;
     std::array<juce::String, numKnobs> valueTexts;
-    std::array<std::unique_ptr<SliderAttachment>, numKnobs> attachments;
+    std::array<std::unique_ptr<ControlAttachment>, numKnobs> attachments;
     juce::ToggleButton syncButton { "SYNC" };
-    std::unique_ptr<ButtonAttachment> syncAttachment;
+    std::unique_ptr<ControlAttachment> syncAttachment;
     std::unique_ptr<WaterfallDisplay> waterfall;
     std::unique_ptr<CircuitAnimation> circuit;
 

@@ -35,7 +35,7 @@ void OrvastinePanel::rebindTimeKnob()
 
     // The old link lets go of the knob before the new one takes it.
     attachment.reset();
-    attachment = std::make_unique<SliderAttachment> (processor.apvts, paramID, knob);
+    attachment = std::make_unique<ControlAttachment> (*processor.apvts.getParameter (paramID), knob);
 
     setDoubleClickDefault (knob, paramID);
     updateValueText (timeKnobIndex);

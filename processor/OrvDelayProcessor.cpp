@@ -4,7 +4,13 @@ OrvDelayProcessor::OrvDelayProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, juce::Identifier ("PARAMS"), createParameterLayout())
+      apvts (*this, nullptr, juce::Identifier ("PARAMS"), createParameterLayout()),
+      valueGuards {{ ParameterValueGuard (*apvts.getParameter ("time")),
+                     ParameterValueGuard (*apvts.getParameter ("feedback")),
+                     ParameterValueGuard (*apvts.getParameter ("sync")),
+                     ParameterValueGuard (*apvts.getParameter ("division")),
+                     ParameterValueGuard (*apvts.getParameter ("tone")),
+                     ParameterValueGuard (*apvts.getParameter ("mix")) }}
 {
     timeParam = apvts.getRawParameterValue ("time");
     feedbackParam = apvts.getRawParameterValue ("feedback");

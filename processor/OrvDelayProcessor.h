@@ -1,11 +1,13 @@
 #pragma once
 
 #include "DivisionTables.h"
+#include "ParameterValueGuard.h"
 #include "WaveformFifo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 
 // The plug-in's audio processor: a stereo feedback delay whose repeats pass
@@ -62,6 +64,10 @@ private:
     juce::SmoothedValue<float> smoothedToneCoeff;
     juce::Array<float> toneState;
     double lastSampleRate = 44100.0;
+
+    // One per parameter, in layout order, made after apvts so that each is
+    // registered after the state's own listener.
+    std::array<ParameterValueGuard, 6> valueGuards;
 
     std::atomic<float>* timeParam = nullptr;
     std::atomic<float>* feedbackParam = nullptr;

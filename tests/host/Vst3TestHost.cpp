@@ -363,6 +363,8 @@ void PlugFrame::runFor (int milliseconds)
         // Handlers may unregister themselves or others while they run, so work on copies.
         const auto fdHandlers = handlers->fds;
 
+        const auto plugInStart = Clock::now();
+
         for (size_t i = 0; i < polled.size() && i < fdHandlers.size(); ++i)
             if ((polled[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
                 fdHandlers[i].handler->onFDIsSet (fdHandlers[i].fd);
@@ -380,7 +382,21 @@ void PlugFrame::runFor (int milliseconds)
 
             t.handler->onTimer();
         }
+
+        plugInTime += Clock::now() - plugInStart;
+
+        // A message may post another, which waits for the next turn.
+        auto messages = std::move (posted);
+        posted.clear();
+
+        for (auto& message : messages)
+            message();
     }
+}
+
+void PlugFrame::post (std::function<void()> message)
+{
+    posted.push_back (std::move (message));
 }
 
 //==============================================================================

@@ -43,6 +43,8 @@
 #include "pluginterfaces/vst/ivstunits.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -223,8 +225,19 @@ public:
     PlugFrame();
     ~PlugFrame() override;
 
-    /** Dispatches the plug-in's file-descriptor events and timers for about this long. */
+    /** Dispatches the plug-in's file-descriptor events and timers for about this long,
+        and the host's own posted messages. A plug-in handler that never returns keeps
+        this from returning too, as it would stall a host's message thread.
+    */
     void runFor (int milliseconds);
+
+    /** Queues a message of the host's own, run by runFor at its next turn, after
+        whatever plug-in handlers are ready then.
+    */
+    void post (std::function<void()> message);
+
+    /** The time runFor has spent inside the plug-in's handlers so far. */
+    std::chrono::nanoseconds timeInPlugIn() const noexcept   { return plugInTime; }
 
     /** The sizes the view asked for through resizeView, in order. */
     std::vector<Steinberg::ViewRect> resizeRequests;
@@ -239,6 +252,8 @@ public:
 private:
     struct Handlers;
     std::unique_ptr<Handlers> handlers;
+    std::vector<std::function<void()>> posted;
+    std::chrono::nanoseconds plugInTime { 0 };
 };
 
 //==============================================================================

@@ -1,17 +1,9 @@
 #include "EditorTestHelpers.h"
-#include "editor/CircuitAnimation.h"
+#include "CircuitAnimationTestAccess.h"
 
 #include <gtest/gtest.h>
 
 using namespace EditorTestHelpers;
-
-struct CircuitAnimationTestAccess
-{
-    static void tick (CircuitAnimation& c) { c.timerCallback(); }
-    static double& phase (CircuitAnimation& c) { return c.phase; }
-    static std::int64_t lastTickMs (const CircuitAnimation& c) { return c.lastTickMs; }
-    static auto dotCentres (const CircuitAnimation& c) { return CircuitAnimation::dotCentres ((float) c.getWidth(), (float) c.getHeight(), c.phase); }
-};
 
 using Access = CircuitAnimationTestAccess;
 

@@ -1,0 +1,225 @@
+#include "CircuitAnimationTestAccess.h"
+#include "EditorTestSupport.h"
+#include "ProcessorHarness.h"
+#include "Watchdog.h"
+#include "WaterfallDisplayTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+using namespace EditorTestSupport;
+
+namespace
+{
+    const auto notANumber = std::numeric_limits<float>::quiet_NaN();
+
+    // Each parameter moved off its default, so that a value that fell back to the
+    // default would show; "sync" on, so that the time knob is on "division".
+    struct Moved { const char* id; float value; };
+
+    constexpr Moved movedValues[] { { "time", 812.5f }, { "feedback", 0.7f }, { "sync", 1.0f },
+                                    { "division", 4.0f }, { "tone", 1234.5f }, { "mix", 0.8f } };
+
+    juce::uint32 bitsOf (float value)
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    // What the processor, the editor's displays and the saved state read.
+    struct Snapshot
+    {
+        explicit Snapshot (OrvDelayProcessor& processor)
+        {
+            for (size_t i = 0; i < std::size (movedValues); ++i)
+            {
+                auto* parameter = processor.apvts.getParameter (movedValues[i].id);
+                rawBits[i] = bitsOf (processor.apvts.getRawParameterValue (movedValues[i].id)->load());
+                normalised[i] = parameter->getValue();
+                text[i] = parameter->getCurrentValueAsText();
+            }
+
+            state = processor.apvts.copyState().toXmlString();
+        }
+
+        std::array<juce::uint32, std::size (movedValues)> rawBits;
+        std::array<float, std::size (movedValues)> normalised;
+        std::array<juce::String, std::size (movedValues)> text;
+        juce::String state;
+    };
+
+    void expectSame (const Snapshot& before, const Snapshot& after, const char* afterWhat)
+    {
+        for (size_t i = 0; i < std::size (movedValues); ++i)
+        {
+            EXPECT_EQ (after.rawBits[i], before.rawBits[i]) << movedValues[i].id << " raw value after " << afterWhat;
+            EXPECT_EQ (after.normalised[i], before.normalised[i]) << movedValues[i].id << " after " << afterWhat;
+            EXPECT_EQ (after.text[i], before.text[i]) << movedValues[i].id << " after " << afterWhat;
+        }
+
+        EXPECT_EQ (after.state, before.state) << "after " << afterWhat;
+    }
+
+    void moveAll (OrvDelayProcessor& processor)
+    {
+        for (const auto& m : movedValues)
+            setParameter (processor, m.id, m.value);
+    }
+
+    // Every value a knob or the switch was handed, as its listeners hear it.
+    struct ControlWatch final : private juce::Slider::Listener,
+                                private juce::Button::Listener
+    {
+        explicit ControlWatch (OrvastinePanel& p) : panel (p)
+        {
+            for (int i = 0; i < numKnobs; ++i)
+                Access::knob (panel, i).addListener (this);
+
+            Access::syncButton (panel).addListener (this);
+        }
+
+        ~ControlWatch() override
+        {
+            for (int i = 0; i < numKnobs; ++i)
+                Access::knob (panel, i).removeListener (this);
+
+            Access::syncButton (panel).removeListener (this);
+        }
+
+        void sliderValueChanged (juce::Slider* knob) override
+        {
+            if (! std::isfinite (knob->getValue()))
+                ++nonFiniteKnobValues;
+        }
+
+        void buttonStateChanged (juce::Button*) override {}
+        void buttonClicked (juce::Button*) override { ++switchFlips; }
+
+        OrvastinePanel& panel;
+        int nonFiniteKnobValues = 0;
+        int switchFlips = 0;
+    };
+}
+
+TEST (NaNParameter, LeavesEveryParameterAsItWas)
+{
+    OrvDelayProcessor processor;
+    moveAll (processor);
+    const Snapshot before (processor);
+
+    for (const auto& m : movedValues)
+    {
+        auto* parameter = processor.apvts.getParameter (m.id);
+        parameter->setValueNotifyingHost (notANumber);
+        expectSame (before, Snapshot (processor), m.id);
+    }
+
+    auto* division = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter ("division"));
+    ASSERT_NE (division, nullptr);
+    EXPECT_EQ (division->getIndex(), 4);
+}
+
+// The framework passes the NaN to the editor's controls before the value is set
+// back; none of them may take it, or the knob and its value object notify each
+// other without end.
+TEST (NaNParameter, NeverReachesTheEditorsControlsReadoutsOrDisplays)
+{
+    OpenEditor open;
+    auto& panel = open.panel();
+    harness::prepare (open.processor, 48000.0, 512);
+
+    for (const auto syncOn : { false, true })
+    {
+        SCOPED_TRACE (syncOn ? "sync on" : "sync off");
+        moveAll (open.processor);
+        setParameter (open.processor, "sync", syncOn ? 1.0f : 0.0f);
+        runMessageLoop();
+
+        std::array<double, numKnobs> knobValues;
+        std::array<juce::String, numKnobs> texts;
+
+        for (int i = 0; i < numKnobs; ++i)
+        {
+            knobValues[(size_t) i] = Access::knob (panel, i).getValue();
+            texts[(size_t) i] = Access::valueText (panel, i);
+        }
+
+        const auto switchOn = Access::syncButton (panel).getToggleState();
+        const ControlWatch watch (panel);
+
+        for (const auto& m : movedValues)
+            open.processor.apvts.getParameter (m.id)->setValueNotifyingHost (notANumber);
+
+        EXPECT_EQ (watch.switchFlips, 0);
+        EXPECT_EQ (watch.nonFiniteKnobValues, 0);
+
+        {
+            const Watchdog watchdog (std::chrono::seconds (20), "the message loop");
+            runMessageLoop();
+        }
+
+        for (int i = 0; i < numKnobs; ++i)
+        {
+            EXPECT_EQ (Access::knob (panel, i).getValue(), knobValues[(size_t) i]) << "knob " << i;
+            EXPECT_EQ (Access::valueText (panel, i), texts[(size_t) i]) << "knob " << i;
+        }
+
+        EXPECT_EQ (Access::syncButton (panel).getToggleState(), switchOn);
+
+        // Audio keeps coming: the waterfall cuts it into rows rather than letting it
+        // pile up, and the circuit's dots go on moving.
+        auto& waterfall = *Access::waterfall (panel);
+        auto& circuit = *Access::circuit (panel);
+        const auto input = harness::noise (2, 512, 0.5f);
+        const auto phaseBefore = CircuitAnimationTestAccess::phase (circuit);
+
+        size_t mostPending = 0;
+
+        for (int block = 0; block < 200; ++block)
+        {
+            harness::run (open.processor, input, 512);
+            WaterfallDisplayTestAccess::tick (waterfall);
+            mostPending = std::max (mostPending, WaterfallDisplayTestAccess::pending (waterfall).size());
+        }
+
+        EXPECT_LT (mostPending, WaterfallDisplayTestAccess::samplesPerRow (waterfall));
+
+        juce::Thread::sleep (20);
+        CircuitAnimationTestAccess::tick (circuit);
+        const auto phase = CircuitAnimationTestAccess::phase (circuit);
+        EXPECT_TRUE (std::isfinite (phase));
+        EXPECT_NE (phase, phaseBefore);
+    }
+}
+
+// A value set on the audio thread reaches a knob later, through a posted update.
+// A NaN that follows before the update runs must not leave the knob on its old value.
+TEST (NaNParameter, AfterANewValueFromAnotherThreadTheKnobShowsTheNewValue)
+{
+    OpenEditor open;
+    auto& panel = open.panel();
+    auto* mix = open.processor.apvts.getParameter ("mix");
+    const auto mixKnob = 3;
+
+    std::thread audioThread ([mix]
+    {
+        mix->setValueNotifyingHost (0.9f);
+        mix->setValueNotifyingHost (notANumber);
+    });
+    audioThread.join();
+
+    {
+        const Watchdog watchdog (std::chrono::seconds (20), "the message loop");
+        runMessageLoop();
+    }
+
+    EXPECT_FLOAT_EQ (open.processor.apvts.getRawParameterValue ("mix")->load(), 0.9f);
+    EXPECT_FLOAT_EQ ((float) Access::knob (panel, mixKnob).getValue(), 0.9f);
+    EXPECT_EQ (Access::valueText (panel, mixKnob), juce::String ("90 %"));
+}
