@@ -13,12 +13,15 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORV_BUILD_BENCHMARKS=OFF -DORV_ASAN_UNIT_TESTS=ON -DORV_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j "${ORV_JOBS:-$(nproc)}" --target orvastine_unit_tests
 
-export ASAN_OPTIONS="halt_on_error=1 detect_stack_use_after_return=1 strict_init_order=1"
+# Besides the defaults: stack frames used after their function returned, and
+# globals whose initialisers read other globals not yet initialised.
+export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 detect_stack_use_after_return=1 check_initialization_order=1 strict_init_order=1"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 
 # Reports name functions and lines when an llvm-symbolizer is installed.
 if symbolizer="$(command -v llvm-symbolizer)"; then
-    export ASAN_SYMBOLIZER_PATH="$(readlink -f "$symbolizer")"
+    ASAN_SYMBOLIZER_PATH="$(readlink -f "$symbolizer")"
+    export ASAN_SYMBOLIZER_PATH
 fi
 
 # The editor tests draw into real windows, so the run needs an X display.

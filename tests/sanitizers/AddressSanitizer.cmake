@@ -2,14 +2,16 @@
 # framework sources compiled into it, under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Nothing recovers: the first report ends the run, so
 # a use after free or an undefined operation anywhere in the tests fails them.
-# Light optimisation keeps the build and the run short while the reports still
-# point at the right lines.
+# Without optimisation the framework sources compile in half the time, and the
+# unit tests still run in seconds; line tables alone are enough for reports that
+# name functions and lines, at a fraction of the cost of full debug information.
+# These come after the build type's flags, so they override them.
 set (ORV_ASAN_FLAGS
     -fsanitize=address,undefined
     -fno-sanitize-recover=all
     -fno-omit-frame-pointer
-    -O1
-    -g)
+    -O0
+    -gline-tables-only)
 
 target_compile_options (Orvastine PRIVATE ${ORV_ASAN_FLAGS})
 
