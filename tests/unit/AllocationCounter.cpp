@@ -34,6 +34,19 @@ ScopedAllocationCount::~ScopedAllocationCount() noexcept
 std::size_t ScopedAllocationCount::allocations() const noexcept { return numAllocations - allocationsBefore; }
 std::size_t ScopedAllocationCount::bytes() const noexcept { return numBytes - bytesBefore; }
 
+#if ORV_ADDRESS_SANITIZER
+
+#include <sanitizer/allocator_interface.h>
+
+// AddressSanitizer brings an allocator of its own and calls this hook on every
+// allocation it hands out, whichever entry point was used.
+extern "C" void __sanitizer_malloc_hook (const volatile void*, std::size_t size)
+{
+    noteAllocation (size);
+}
+
+#else
+
 #if ! defined (__GLIBC__)
  #error "The allocation counter interposes glibc's allocator"
 #endif
@@ -93,3 +106,5 @@ extern "C"
         return 0;
     }
 }
+
+#endif

@@ -1,6 +1,10 @@
 #include "ProcessorHarness.h"
 
-#include <malloc.h>
+#if ORV_ADDRESS_SANITIZER
+ #include <sanitizer/allocator_interface.h>
+#else
+ #include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +14,18 @@ using Access = OrvDelayProcessorTestAccess;
 
 namespace
 {
+    // The bytes the heap holds in blocks handed out and not yet freed. Under
+    // AddressSanitizer the sanitizer's allocator keeps these books, not glibc's.
+    double heapBytesInUse()
+    {
+       #if ORV_ADDRESS_SANITIZER
+        return (double) __sanitizer_get_current_allocated_bytes();
+       #else
+        const auto info = mallinfo2();
+        return (double) (info.uordblks + info.hblkhd);
+       #endif
+    }
+
     // A processor with the given settings, prepared for stereo at the given rate.
     struct Settings
     {
@@ -202,11 +218,9 @@ TEST (DelayPath, DelayMemoryHoldsTwentyFourSecondsOfTwoChannels)
     for (auto c : { Case { 44100.0, 1058408 }, Case { 48000.0, 1152008 }, Case { 192000.0, 4608008 }, Case { 22050.3, 529216 } })
     {
         OrvDelayProcessor processor;
-        const auto before = mallinfo2();
+        const auto before = heapBytesInUse();
         processor.prepareToPlay (c.rate, 512);
-        const auto after = mallinfo2();
-
-        const auto held = (double) ((after.uordblks + after.hblkhd) - (before.uordblks + before.hblkhd));
+        const auto held = heapBytesInUse() - before;
         const auto expectedBytes = 2.0 * (c.expectedMaximum + 1) * sizeof (float);
 
         EXPECT_EQ (Access::delayLine (processor).getMaximumDelayInSamples(), c.expectedMaximum) << c.rate;

@@ -308,7 +308,7 @@ TEST (PanelPaint, TheEditorDrawsKnobsWithItsLookAndFeelAtEveryScale)
         SCOPED_TRACE (width);
         open.editor->setSize (width, width * 420 / 680);
         const auto image = open.editor->createComponentSnapshot (open.editor->getLocalBounds());
-        const auto at = [&] (float x, float y) { return image.getPixelAt ((int) (x * scale), (int) (y * scale)).getARGB(); };
+        const auto at = [&, s = scale] (float x, float y) { return image.getPixelAt ((int) (x * s), (int) (y * s)).getARGB(); };
 
         EXPECT_EQ (at (98.0f, 39.0f), argb (lookAndFeel.themes[0].accent));       // status dot
         EXPECT_EQ (at (128.0f, 162.0f), argb (knobFace));                          // feedback knob body
