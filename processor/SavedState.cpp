@@ -3,23 +3,12 @@
 
 namespace
 {
-    juce::StringArray idsOf (const juce::Array<juce::AudioProcessorParameter*>& allParameters)
-    {
-        juce::StringArray ids;
-
-        for (auto* parameter : allParameters)
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-                ids.add (withId->paramID);
-
-        return ids;
-    }
-
     // Gives every parameter that no child of the new tree names a child holding its
     // current value, appended in the order of the IDs, so that the parameter keeps
     // that value. Left alone, this framework version appends a child without a
     // value for it and so resets the parameter to its default.
     void addChildrenForUnnamedParameters (juce::ValueTree& newState, juce::AudioProcessorValueTreeState& parameters,
-                                          const juce::Array<juce::AudioProcessorParameter*>& allParameters)
+                                          const juce::StringArray& parameterIds)
     {
         static const juce::Identifier childType ("PARAM"), idProperty ("id"), valueProperty ("value");
 
@@ -30,7 +19,7 @@ namespace
 
         juce::StringArray unnamed;
 
-        for (const auto& id : idsOf (allParameters))
+        for (const auto& id : parameterIds)
             if (! named.contains (id))
                 unnamed.add (id);
 
@@ -58,7 +47,9 @@ void OrvDelayProcessor::getStateInformation (juce::MemoryBlock& destData)
 // other block leaves the parameters and the whole tree as they were.
 void OrvDelayProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! StateBlockCheck::isSafeToParse (data, sizeInBytes, idsOf (getParameters())))
+    const auto parameterIds = StateBlockCheck::parameterIdsOf (*this);
+
+    if (! StateBlockCheck::isSafeToParse (data, sizeInBytes, parameterIds))
         return;
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
@@ -67,7 +58,7 @@ void OrvDelayProcessor::setStateInformation (const void* data, int sizeInBytes)
         {
             auto newState = juce::ValueTree::fromXml (*xml);
             StateBlockCheck::makeValuesReadable (newState, apvts);
-            addChildrenForUnnamedParameters (newState, apvts, getParameters());
+            addChildrenForUnnamedParameters (newState, apvts, parameterIds);
             apvts.replaceState (newState);
         }
     }

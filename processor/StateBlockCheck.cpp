@@ -683,6 +683,17 @@ namespace StateBlockCheck
             && scanner.writtenTextFitsLimits();
     }
 
+    juce::StringArray parameterIdsOf (const juce::AudioProcessor& processor)
+    {
+        juce::StringArray ids;
+
+        for (auto* parameter : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+                ids.add (withId->paramID);
+
+        return ids;
+    }
+
     void makeValuesReadable (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters)
     {
         static const juce::Identifier idProperty ("id"), valueProperty ("value");

@@ -42,6 +42,10 @@ namespace StateBlockCheck
     // zero byte, and nothing after the root element.
     bool isSafeToParse (const void* data, int sizeInBytes, const juce::StringArray& parameterIds);
 
+    // The IDs of the processor's parameters, in their order: the save that follows a
+    // restore writes a child for each, which isSafeToParse must allow for.
+    juce::StringArray parameterIdsOf (const juce::AudioProcessor&);
+
     // Prepares every child that names a parameter for the parameter state, which
     // reads its "value" with the framework's number reader. A value that is missing
     // or not a number is replaced by the parameter's default, so the parameter takes

@@ -57,16 +57,6 @@ namespace
 
         return true;
     }
-
-    juce::StringArray parameterIds (OrvDelayProcessor& processor)
-    {
-        juce::StringArray ids;
-
-        for (auto* parameter : processor.getParameters())
-            ids.add (dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID);
-
-        return ids;
-    }
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***);
@@ -89,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     OrvDelayProcessor processor;
     const auto before = save (processor);
-    const auto ids = parameterIds (processor);
+    const auto ids = StateBlockCheck::parameterIdsOf (processor);
     const auto passesCheck = StateBlockCheck::isSafeToParse (data, (int) size, ids);
 
     processor.setStateInformation (data, (int) size);
