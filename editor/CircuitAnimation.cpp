@@ -89,8 +89,13 @@ void CircuitAnimation::timerCallback()
     const auto elapsed = juce::jlimit (0.0, longestTickSeconds, (double) (now - lastTickMs) * 0.001);
     lastTickMs = now;
 
+    // The time is NaN for a moment while a host sends NaN from two threads at once;
+    // the dots then keep the pace they had.
     const auto timeMs = (double) processor.apvts.getRawParameterValue ("time")->load();
-    const auto loopSeconds = juce::jmax (0.001 * timeMs, shortestLoopSeconds);
+
+    if (std::isfinite (timeMs))
+        loopSeconds = juce::jmax (0.001 * timeMs, shortestLoopSeconds);
+
     phase = std::fmod (phase + elapsed / loopSeconds, 1.0);
 
     repaint();

@@ -37,6 +37,7 @@ private:
     KovLookAndFeel& lookAndFeel;
     MillisecondClock clock;
     double phase = 0.0;
+    double loopSeconds = 1.0;   // once round the loop, as last worked out
     std::int64_t lastTickMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CircuitAnimation)

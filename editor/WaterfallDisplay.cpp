@@ -41,7 +41,8 @@ namespace
 WaterfallDisplay::WaterfallDisplay (OrvDelayProcessor& p, KovLookAndFeel& lf)
     : processor (p),
       waveform (&p.waveform),
-      lookAndFeel (lf)
+      lookAndFeel (lf),
+      rowLength ((std::uint64_t) timing.shortestRow)
 {
     setInterceptsMouseClicks (false, false);
     waveform->attachReader();
@@ -87,21 +88,23 @@ bool WaterfallDisplay::advance (bool reset)
         return true;
     }
 
-    const auto rowLength = samplesPerRow();
+    const auto length = samplesPerRow();
     std::uint64_t used = 0;
 
-    while ((std::uint64_t) pending.size() - used >= rowLength)
+    while ((std::uint64_t) pending.size() - used >= length)
     {
-        pushRow (pending.data() + used, rowLength);
-        used += rowLength;
+        pushRow (pending.data() + used, length);
+        used += length;
     }
 
     pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) used);
-    scrollPhase = juce::jlimit (0.0f, 1.0f, (float) pending.size() / (float) rowLength);
+    scrollPhase = juce::jlimit (0.0f, 1.0f, (float) pending.size() / (float) length);
     return used > 0;
 }
 
-std::uint64_t WaterfallDisplay::samplesPerRow() const
+// A raw value can be NaN for a moment, while a host sends NaN from two threads at
+// once; the rows then keep the length they had until the value is a number again.
+std::uint64_t WaterfallDisplay::samplesPerRow()
 {
     auto sampleRate = processor.getSampleRate();
 
@@ -109,25 +112,21 @@ std::uint64_t WaterfallDisplay::samplesPerRow() const
         sampleRate = timing.fallbackSampleRate;
 
     auto& apvts = processor.apvts;
-    double seconds;
+    const auto sync = apvts.getRawParameterValue ("sync")->load();
+    const auto syncOn = sync > 0.5f;
+    const auto value = apvts.getRawParameterValue (syncOn ? "division" : "time")->load();
 
-    if (apvts.getRawParameterValue ("sync")->load() > 0.5f)
-    {
-        const auto division = (int) juce::jlimit (0.0f, (float) (numDivisions - 1),
-                                                  apvts.getRawParameterValue ("division")->load());
-        seconds = divisionBeats[(size_t) division] / timing.syncedBeatsPerSecond;
-    }
-    else
-    {
-        seconds = (double) apvts.getRawParameterValue ("time")->load() * 0.001;
-    }
+    if (! std::isfinite (sync) || ! std::isfinite (value))
+        return rowLength;
 
+    // Limited while still a float: a value beyond int's range has no int.
+    const auto seconds = syncOn ? divisionBeats[(size_t) juce::jlimit (0.0f, (float) (numDivisions - 1), value)] / timing.syncedBeatsPerSecond
+                                : (double) value * 0.001;
     const auto samples = seconds * sampleRate / timing.rowsPerDelay;
 
-    if (samples < timing.shortestRow)
-        return (std::uint64_t) timing.shortestRow;
-
-    return (std::uint64_t) std::min (samples, timing.longestRowSeconds * sampleRate);
+    rowLength = samples < timing.shortestRow ? (std::uint64_t) timing.shortestRow
+                                             : (std::uint64_t) std::min (samples, timing.longestRowSeconds * sampleRate);
+    return rowLength;
 }
 
 void WaterfallDisplay::pushRow (const float* data, std::uint64_t count)

@@ -32,7 +32,7 @@ private:
     void timerCallback() override;
 
     bool advance (bool reset);
-    std::uint64_t samplesPerRow() const;
+    std::uint64_t samplesPerRow();
     void pushRow (const float* data, std::uint64_t count);
 
     OrvDelayProcessor& processor;
@@ -41,6 +41,7 @@ private:
     std::array<std::array<float, pointsPerRow>, numRows> history {};
     std::vector<float> pending; // keeps its capacity when rows are cut from it
     float scrollPhase = 0.0f;
+    std::uint64_t rowLength;    // samples, as last worked out
 
 public:
     // The peak of the newest row, 0 to 1.

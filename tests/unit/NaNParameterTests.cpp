@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 
 using namespace EditorTestSupport;
@@ -222,4 +223,74 @@ TEST (NaNParameter, AfterANewValueFromAnotherThreadTheKnobShowsTheNewValue)
     EXPECT_FLOAT_EQ (open.processor.apvts.getRawParameterValue ("mix")->load(), 0.9f);
     EXPECT_FLOAT_EQ ((float) Access::knob (panel, mixKnob).getValue(), 0.9f);
     EXPECT_EQ (Access::valueText (panel, mixKnob), juce::String ("90 %"));
+}
+
+// A host that sends NaN from the message thread and the audio thread at once can
+// leave a raw value NaN for a moment, before the parameter is set back. Both displays
+// keep the row length and the pace they had while a raw value is not a finite number,
+// and follow it again once it is.
+TEST (NaNParameter, DisplaysKeepTheirTimingWhileARawValueIsNotFinite)
+{
+    constexpr int tickMs = 16;
+    constexpr int samplesPerTick = 48 * tickMs;
+
+    OrvDelayProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    KovLookAndFeel lookAndFeel;
+    juce::uint32 now = 1000;
+    WaterfallDisplay waterfall (processor, lookAndFeel);
+    CircuitAnimation circuit (processor, lookAndFeel, [&now] { return now; });
+    const std::vector<float> audio ((size_t) samplesPerTick, 0.5f);
+
+    struct Goods { const char* id; float value; };
+    constexpr Goods goods[] { { "time", 350.0f }, { "division", 11.0f } };   // 8400 or 12000 samples a row
+
+    // One tick of both displays; the circuit must move on as for a 350 ms loop.
+    const auto tick = [&] (const std::string& what)
+    {
+        processor.waveform.write (audio.data(), samplesPerTick);
+        WaterfallDisplayTestAccess::tick (waterfall);
+
+        const auto phaseBefore = CircuitAnimationTestAccess::phase (circuit);
+        now += tickMs;
+        CircuitAnimationTestAccess::tick (circuit);
+        const auto phase = CircuitAnimationTestAccess::phase (circuit);
+
+        ASSERT_TRUE (std::isfinite (phase)) << what;
+        EXPECT_NEAR (std::fmod (phase - phaseBefore + 1.0, 1.0), tickMs / 350.0, 1e-9) << what;
+    };
+
+    for (const auto syncOn : { false, true })
+    {
+        for (const auto& g : goods)
+            harness::setRaw (processor, g.id, g.value);
+
+        harness::setRaw (processor, "sync", syncOn ? 1.0f : 0.0f);
+        tick ("before");
+        const auto rowLength = WaterfallDisplayTestAccess::samplesPerRow (waterfall);
+        EXPECT_EQ (rowLength, syncOn ? 12000u : 8400u);
+
+        for (const auto bad : { notANumber, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+        {
+            for (const auto* id : { "time", "division", "sync" })
+            {
+                const auto what = std::string (syncOn ? "sync on, " : "sync off, ") + id + " " + std::to_string (bad);
+                const auto good = processor.apvts.getRawParameterValue (id)->load();
+                harness::setRaw (processor, id, bad);
+
+                // Long enough for a row of any length the display could wrongly take up.
+                for (int t = 0; t < 30; ++t)
+                {
+                    tick (what);
+                    EXPECT_LT (WaterfallDisplayTestAccess::pending (waterfall).size(), rowLength) << what;
+                }
+
+                EXPECT_EQ (WaterfallDisplayTestAccess::samplesPerRow (waterfall), rowLength) << what;
+
+                harness::setRaw (processor, id, good);
+                tick (what + ", restored");
+                EXPECT_EQ (WaterfallDisplayTestAccess::samplesPerRow (waterfall), rowLength) << what << ", restored";
+            }
+        }
+    }
 }

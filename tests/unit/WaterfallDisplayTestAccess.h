@@ -7,7 +7,7 @@ struct WaterfallDisplayTestAccess
 {
     static bool advance (WaterfallDisplay& d, bool reset) { return d.advance (reset); }
     static void tick (WaterfallDisplay& d) { d.timerCallback(); }
-    static std::uint64_t samplesPerRow (const WaterfallDisplay& d) { return d.samplesPerRow(); }
+    static std::uint64_t samplesPerRow (WaterfallDisplay& d) { return d.samplesPerRow(); }
     static void pushRow (WaterfallDisplay& d, const std::vector<float>& row) { d.pushRow (row.data(), row.size()); }
     static auto& history (WaterfallDisplay& d) { return d.history; }
     static const std::vector<float>& pending (const WaterfallDisplay& d) { return d.pending; }
