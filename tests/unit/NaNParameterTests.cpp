@@ -126,6 +126,34 @@ TEST (NaNParameter, LeavesEveryParameterAsItWas)
     EXPECT_EQ (division->getIndex(), 4);
 }
 
+// A host's value that comes with a block of audio reaches the parameter without any
+// limit. The parameter ends at the nearer end of 0 to 1, and a NaN sent after it
+// puts that end back, not the value that was sent.
+TEST (NaNParameter, ValuesBeyondZeroToOneEndAtTheNearerEnd)
+{
+    struct OutCase { float sent; float held; };
+    const auto infinity = std::numeric_limits<float>::infinity();
+
+    for (const auto& m : movedValues)
+    {
+        for (const auto c : { OutCase { infinity, 1.0f }, OutCase { -infinity, 0.0f }, OutCase { 1e30f, 1.0f },
+                              OutCase { 1.5f, 1.0f }, OutCase { -0.25f, 0.0f } })
+        {
+            OrvDelayProcessor processor;
+            auto* parameter = processor.apvts.getParameter (m.id);
+            const auto expectedRaw = parameter->convertFrom0to1 (c.held);
+
+            for (const auto sent : { c.sent, notANumber })
+            {
+                parameter->setValueNotifyingHost (sent);
+                EXPECT_EQ (parameter->getValue(), c.held) << m.id << " sent " << c.sent << ", then " << sent;
+                EXPECT_EQ (processor.apvts.getRawParameterValue (m.id)->load(), expectedRaw)
+                    << m.id << " sent " << c.sent << ", then " << sent;
+            }
+        }
+    }
+}
+
 // The framework passes the NaN to the editor's controls before the value is set
 // back; none of them may take it, or the knob and its value object notify each
 // other without end.
