@@ -51,12 +51,18 @@ ControlAttachment::ControlAttachment (juce::RangedAudioParameter& parameter, juc
     toggle.addListener (this);
 }
 
+// A knob can be let go of during a drag: when the time knob is rebound, or when the
+// editor closes. The gesture it began then ends here, on the parameter it began on,
+// so that a host in touch or latch mode does not keep that parameter marked.
 ControlAttachment::~ControlAttachment()
 {
     if (slider != nullptr)
         slider->removeListener (this);
     else
         button->removeListener (this);
+
+    if (gestureOpen)
+        attachment.endGesture();
 }
 
 void ControlAttachment::show (float newValue)
@@ -78,8 +84,23 @@ void ControlAttachment::sliderValueChanged (juce::Slider*)
         attachment.setValueAsPartOfGesture ((float) slider->getValue());
 }
 
-void ControlAttachment::sliderDragStarted (juce::Slider*)  { attachment.beginGesture(); }
-void ControlAttachment::sliderDragEnded (juce::Slider*)    { attachment.endGesture(); }
+void ControlAttachment::sliderDragStarted (juce::Slider*)
+{
+    if (! gestureOpen)
+        attachment.beginGesture();
+
+    gestureOpen = true;
+}
+
+// A drag that began before the knob was rebound to this parameter ended its gesture
+// on the parameter it began on; no end goes to this one.
+void ControlAttachment::sliderDragEnded (juce::Slider*)
+{
+    if (gestureOpen)
+        attachment.endGesture();
+
+    gestureOpen = false;
+}
 
 void ControlAttachment::buttonClicked (juce::Button*)
 {

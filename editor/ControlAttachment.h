@@ -31,6 +31,7 @@ private:
     juce::Button* const button;
     juce::ParameterAttachment attachment;
     bool ignoreCallbacks = false;
+    bool gestureOpen = false;   // a drag began a gesture on the parameter that has not ended
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlAttachment)
 };

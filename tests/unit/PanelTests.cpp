@@ -254,6 +254,64 @@ TEST (Panel, ARebindPostedBeforeTheEditorClosesDoesNothing)
     EXPECT_EQ (Access::valueText (open.panel(), timeKnobIndex), "350 ms");
 }
 
+// A host in touch or latch mode keeps a parameter marked as touched from a gesture's
+// begin to its end. A drag of the time knob that loses its parameter halfway, to a
+// rebind or to the editor closing, still ends the gesture on the parameter it began
+// on, and the release that follows ends nothing it did not begin.
+TEST (Panel, ADragThatLosesItsParameterEndsTheGestureWhereItBegan)
+{
+    struct GestureLog final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override { add (p, index, "begin "); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int index) override   { add (p, index, "end "); }
+
+        void add (juce::AudioProcessor* p, int index, const char* what)
+        {
+            events.add (what + dynamic_cast<juce::AudioProcessorParameterWithID*> (p->getParameters()[index])->paramID);
+        }
+
+        juce::StringArray events;
+    };
+
+    enum class Midway { syncOn, syncOff, editorCloses };
+    struct Case { const char* name; bool syncBefore; Midway midway; juce::StringArray expected; };
+
+    for (const auto& c : { Case { "rebound to division", false, Midway::syncOn, { "begin time", "end time" } },
+                           Case { "rebound to time", true, Midway::syncOff, { "begin division", "end division" } },
+                           Case { "editor closes", false, Midway::editorCloses, { "begin time", "end time" } } })
+    {
+        SCOPED_TRACE (c.name);
+        OpenEditor open;
+        setParameter (open.processor, "sync", c.syncBefore ? 1.0f : 0.0f);
+        runMessageLoop();
+
+        GestureLog log;
+        open.processor.addListener (&log);
+        auto& knob = Access::knob (open.panel(), timeKnobIndex);
+
+        knob.mouseDown (mouseEventAt (knob, { 34, 34 }));
+        knob.mouseDrag (mouseEventAt (knob, { 34, 24 }));
+
+        if (c.midway == Midway::editorCloses)
+        {
+            open.editor.reset();
+        }
+        else
+        {
+            setParameter (open.processor, "sync", c.midway == Midway::syncOn ? 1.0f : 0.0f);
+            runMessageLoop();
+            knob.mouseDrag (mouseEventAt (knob, { 34, 14 }));
+            knob.mouseUp (mouseEventAt (knob, { 34, 14 }));
+        }
+
+        open.processor.removeListener (&log);
+        EXPECT_EQ (log.events.joinIntoString (", "), c.expected.joinIntoString (", "));
+    }
+}
+
 TEST (Panel, SwatchesAreClickedWithinTheirFramesGrownByThree)
 {
     struct Case { int x, y, theme; };    // theme -1: no swatch hit
