@@ -586,14 +586,17 @@ TEST (DelayPath, PreparingAgainAtAnotherRateStartsAfresh)
     prepareWith (processor, 44100.0, before);
     harness::run (processor, harness::noise (2, 44100, 0.8f), 512);
 
-    // A change that is still ramping when the host prepares again.
-    setRawValues (processor, current);
+    // A change that is still ramping when the host prepares again, and a later one
+    // that no block has seen yet: preparing starts from the values as they are now,
+    // not from the targets the smoothers were heading for.
+    setRawValues (processor, { 900.0f, 0.1f, 2000.0f, 0.2f });
     harness::run (processor, harness::noise (2, 100, 0.8f), 100);
     const auto smoothers = Access::smoothers (processor);
 
     for (auto* smoother : smoothers)
         ASSERT_TRUE (smoother->isSmoothing());
 
+    setRawValues (processor, current);
     harness::prepare (processor, 48000.0, 256);
 
     EXPECT_EQ (Access::lastSampleRate (processor), 48000.0);
@@ -612,9 +615,10 @@ TEST (DelayPath, PreparingAgainAtAnotherRateStartsAfresh)
 
     // Silence for longer than the delay comes out as silence. Then, once sound fills
     // the memory, a change ramps over 7200 and 2400 samples, exactly as in a path
-    // prepared afresh at 48000 Hz.
+    // prepared afresh at 48000 Hz. The last stretch outlasts the delay, so what the
+    // feedback ramp fed back is heard too.
     constexpr int silence = 30000;
-    const auto blocks = inBlocks ({ { silence, current }, { 30000, current }, { 12000, { 300.0f, 0.6f, 8000.0f, 0.4f } } }, 256);
+    const auto blocks = inBlocks ({ { silence, current }, { 30000, current }, { 36000, { 300.0f, 0.6f, 8000.0f, 0.4f } } }, 256);
     auto input = harness::noise (2, totalLength (blocks), 0.8f);
 
     for (auto& channel : input)

@@ -268,6 +268,7 @@ TEST (PanelPaint, TextsAreDrawnInTheirThemeColoursAndAlphas)
     const TextCase cases[] {
         { "title",               { 24, 8, 300, 12 },    0xffe4f1f3 },
         { "subtitle",            { 24, 22, 300, 10 },   0xff8ca3a6 },
+        { "status",              { 24, 34, 70, 10 },    0xff8ca3a6 },   // left of the status dot
         { "feedback label",      { 48, 68, 120, 10 },   0xff8ca3a6 },
         { "scale end 0",         { 48, 192, 14, 8 },    0xff677678 },
         { "scale end 95",        { 154, 192, 14, 8 },   0xff677678 },
