@@ -707,12 +707,11 @@ namespace StateBlockCheck
             if (parameter == nullptr)
                 continue;
 
-            const auto& value = child.getProperty (valueProperty);
-            const auto number = SavedNumber::read (value);
+            const auto number = SavedNumber::read (child.getProperty (valueProperty));
 
             if (! child.hasProperty (valueProperty) || std::isnan (number))
                 child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
-            else if (SavedNumber::overflowsFrameworkReader (value))
+            else
                 child.setProperty (valueProperty, number, nullptr);
         }
     }

@@ -47,11 +47,11 @@ namespace StateBlockCheck
     juce::StringArray parameterIdsOf (const juce::AudioProcessor&);
 
     // Prepares every child that names a parameter for the parameter state, which
-    // reads its "value" with the framework's number reader. A value that is missing
-    // or not a number is replaced by the parameter's default, so the parameter takes
-    // its default without carrying NaN into the audio path, and the next save holds
-    // the value. A text on which the framework's reader would overflow is replaced
-    // by the number it stands for (infinity or zero), which the parameter then
-    // limits to its range like any other value.
+    // would read its "value" text with the framework's number reader. The text is
+    // replaced by the number it stands for (SavedNumber::read), which the parameter
+    // then limits to its range like any other value. A value that is missing or not
+    // a number is replaced by the parameter's default, so the parameter takes its
+    // default without carrying NaN into the audio path, and the next save holds the
+    // value.
     void makeValuesReadable (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters);
 }

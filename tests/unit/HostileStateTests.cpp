@@ -236,10 +236,10 @@ INSTANTIATE_TEST_SUITE_P (SavedState, HostileBlock, ::testing::Values (
     printCaseName);
 
 // A value that is no number counts as missing: its parameter takes the default.
-// Any other value is read as the framework reads numbers, with no bound on the
-// exponent: an infinite or overflowing one ends at the nearer end of the range, a
-// vanishing one reads as 0. Every other child still applies, and the next save
-// holds a value that restores to the same.
+// Any other value is read as the number its text stands for, however many digits
+// and zeros it has and however far its exponent: an infinite or overflowing one
+// ends at the nearer end of the range, a vanishing one reads as 0. Every other
+// child still applies, and the next save holds a value that restores to the same.
 TEST (SavedState, ValuesBeyondEveryRangeEndAtTheNearerEndAndNoNumberActsAsMissing)
 {
     struct Case
@@ -256,6 +256,10 @@ TEST (SavedState, ValuesBeyondEveryRangeEndAtTheNearerEndAndNoNumberActsAsMissin
         { 0, "1e99999999999", 1500.0f }, { 0, "1e-99999999999", 10.0f }, { 4, "-1e99999999999", 400.0f },
         { 0, "1234567890123456789012e2147483647", 1500.0f }, { 0, "1234567890123456789012e2147483643", 1500.0f },
         { 3, "1e2147483648", 18.0f }, { 5, "-0.000e-99999999999", 0.0f },
+        { 0, "0e99999999999", 10.0f }, { 0, "0.0e99999999999", 10.0f }, { 0, "-0e99999999999", 10.0f },
+        { 0, "0.0000000000000000001e21", 100.0f }, { 0, "0.0000000000000000000000000000007e33", 700.0f },
+        { 0, "000000000000000000000000000000.7e3", 700.0f }, { 4, "12345678901234567890123e-19", 1234.5679f },
+        { 0, "+7e2", 700.0f }, { 0, "+-7e2", 10.0f }, { 0, "  \t 7e2xyz", 700.0f }, { 3, "7.", 7.0f },
     };
 
     const auto given = Values { 700.0f, 0.3f, 1.0f, 15.0f, 2500.0f, 0.6f };

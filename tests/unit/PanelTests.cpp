@@ -139,7 +139,8 @@ TEST (Panel, ReadsTheStoredThemeBackLimitedToTheThemesThereAre)
     for (const auto& c : { Case { {}, 0 }, Case { 2, 2 }, Case { 7, 2 }, Case { -3, 0 }, Case { "2", 2 }, Case { "1", 1 },
                           Case { "-2147483648", 0 }, Case { "99999999999999999999", 2 }, Case { "nan", 0 },
                           Case { "inf", 2 }, Case { "-inf", 0 }, Case { "1e99999999999", 2 }, Case { "-1e99999999999", 0 },
-                          Case { "1e-99999999999", 0 }, Case { "1234567890123456789012e2147483647", 2 } })
+                          Case { "1e-99999999999", 0 }, Case { "1234567890123456789012e2147483647", 2 },
+                          Case { "0e99999999999", 0 }, Case { "0.0000000000000000001e19", 1 } })
     {
         SCOPED_TRACE (c.stored.toString().toStdString());
         OrvDelayProcessor processor;

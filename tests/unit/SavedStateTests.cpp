@@ -1,4 +1,5 @@
 #include "StateTestHelpers.h"
+#include "processor/SavedNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,42 @@ TEST (SavedState, RestoringASavedBlockBringsBackAllSixValues)
     OrvDelayProcessor fresh;
     restoreState (fresh, saved);
     expectValues (rawValues (fresh), movedValues, "fresh processor");
+}
+
+// A restore reads each value as the number its text stands for, and a parameter
+// takes it as a 32-bit float. Every value the processor writes gives exactly the
+// float that the framework's own reader gives (which keeps only 18 digits, and so
+// can be a last bit of a double off), so a saved project restores to the very
+// values it did before.
+TEST (SavedState, WrittenValuesReadAsTheFrameworkReadsThem)
+{
+    OrvDelayProcessor processor;
+    juce::Random random (7);
+    constexpr int steps = 2048;
+    int valuesRead = 0;
+
+    // Even steps over each normalised range, its defaults, then random points.
+    for (int i = -1; i <= 2 * steps; ++i)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (i < 0 ? parameter->getDefaultValue()
+                                              : i <= steps ? (float) i / (float) steps
+                                                          : random.nextFloat());
+
+        const auto xml = juce::parseXML (textOf (saveState (processor)));
+        ASSERT_NE (xml, nullptr);
+
+        for (const auto* child : xml->getChildIterator())
+        {
+            const auto text = child->getStringAttribute ("value");
+            ASSERT_TRUE (text.isNotEmpty());
+            EXPECT_EQ ((float) SavedNumber::read (text), (float) text.getDoubleValue())
+                << child->getStringAttribute ("id") << " = " << text;
+            ++valuesRead;
+        }
+    }
+
+    EXPECT_EQ (valuesRead, 6 * (2 * steps + 2));
 }
 
 TEST (SavedState, ThemeTravelsAsTheRootsOnlyAttribute)
