@@ -115,6 +115,7 @@ namespace
         constexpr std::string_view header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
         constexpr std::string_view childOpening = "<PARAM id=\"", valueOpening = "\" value=\"", childClosing = "\"/>";
         constexpr std::string_view valueAttribute = " value=\"\"", themeAttribute = " theme=\"\"";
+        constexpr std::array<std::string_view, 4> names { "PARAM", "id", "value", "theme" };
 
         // The widest a float from a parameter's range is written (the framework
         // needs at most 24 characters for one), and the width of a theme index.
@@ -374,7 +375,7 @@ namespace
         {
             ++pos;
 
-            if (! readName (name))
+            if (! readName (name) || ! addName ({ name.start, name.length }))
                 return false;
 
             ++startTags;
@@ -394,27 +395,18 @@ namespace
 
                     // The save writes a value into every child that names a parameter,
                     // and the editor may give the root a theme.
-                    auto writtenAttributes = attributeNames.size();
-
                     if (namedParameter >= 0)
                     {
                         named[(size_t) namedParameter] = true;
                         growthOfAttributes += valueLength.has_value()
                                                 ? juce::jmax ((juce::int64) 0, WrittenText::valueWidth - *valueLength)
                                                 : (juce::int64) WrittenText::valueAttribute.size() + WrittenText::valueWidth;
-                        writtenAttributes += valueLength.has_value() ? 0u : 1u;
                     }
 
                     if (depth == 0 && ! hasTheme)
-                    {
                         growthOfAttributes += (juce::int64) WrittenText::themeAttribute.size() + WrittenText::themeWidth;
-                        ++writtenAttributes;
-                    }
 
-                    // The framework's writer looks each attribute up among those it has
-                    // already given the element, so its time grows with their square.
-                    return writtenAttributes <= (size_t) StateBlockCheck::limits.maxAttributesPerElement
-                        && ! hasRepeatedAttribute();
+                    return ! hasRepeatedAttribute();
                 }
 
                 Name attributeName;
@@ -423,6 +415,9 @@ namespace
                     return false;
 
                 const std::string_view nameText (attributeName.start, attributeName.length);
+
+                if (! addName (nameText))
+                    return false;
 
                 // The tree turns such an attribute into binary data of whatever size
                 // its text declares, allocated before a byte of it is read.
@@ -462,6 +457,22 @@ namespace
                     growthOfAttributes += juce::jmax ((juce::int64) 0, WrittenText::themeWidth - value.escapedLength);
                 }
             }
+        }
+
+        // The framework keeps every element and attribute name in one global sorted
+        // pool, which moves as a whole for each name it has not seen, and clears out
+        // unused names only now and then; so the names a text may bring are few. The
+        // names a save may add count from the start, so that the saved text keeps
+        // within the limit too. As the names are all distinct, this also bounds an
+        // element's attributes, whose count the framework's writer slows with the
+        // square of.
+        bool addName (std::string_view name)
+        {
+            if (std::find (names.begin(), names.end(), name) != names.end())
+                return true;
+
+            names.push_back (name);
+            return names.size() <= (size_t) StateBlockCheck::limits.maxDistinctNames;
         }
 
         // The tree answers with the first of repeated properties but the framework's
@@ -645,6 +656,7 @@ namespace
         juce::int64 growthOfAttributes = 0;
         std::array<Name, (size_t) StateBlockCheck::limits.maxNestingDepth> openElements;
         std::vector<std::string_view> attributeNames;
+        std::vector<std::string_view> names { WrittenText::names.begin(), WrittenText::names.end() };
     };
 }
 

@@ -13,7 +13,7 @@ namespace StateBlockCheck
         int maxTextBytes;               // a real state's text is a few hundred bytes
         int maxNestingDepth;            // a real state is two elements deep
         int maxElements;                // a real state has seven
-        int maxAttributesPerElement;    // a real state has two at the most
+        int maxDistinctNames;           // of elements and attributes; a real state has five
         int maxAttributeValueBytes;     // as read, in UTF-8; a real value is a few bytes
     };
 
@@ -25,13 +25,14 @@ namespace StateBlockCheck
     // attribute becomes "&quot;"), of any text up to 64 KiB, plus what the save
     // adds to a small one. The other limits keep a text of that length as quick to
     // parse and to save as one of 64 KiB: no more elements than fit in 64 KiB, with
-    // room for the children a save appends, and no attribute value longer than one
-    // that fits in 64 KiB.
-    inline constexpr Limits limits { 6 * 64 * 1024 + 1024, 32, 64 * 1024 / 4 + 16, 256, 64 * 1024 };
+    // room for the children a save appends, few distinct names (the framework keeps
+    // each in a global pool that slows with every new one), and no attribute value
+    // longer than one that fits in 64 KiB.
+    inline constexpr Limits limits { 6 * 64 * 1024 + 1024, 32, 64 * 1024 / 4 + 16, 64, 64 * 1024 };
 
     // True when the block is one the framework can parse without harm, and one whose
     // restore is saved as a block that passes again: a binary XML header, and text
-    // within the limits of length, elements, attributes in an element and length of
+    // within the limits of length, elements, distinct names and length of
     // an attribute value, both as it is and as the processor would save it (which
     // depends on the IDs of its parameters). The text must be well-formed XML in
     // UTF-8 with no document type declaration, no references other than the

@@ -9,17 +9,6 @@ using namespace StateTestHelpers;
 
 namespace
 {
-    std::string repeated (const std::string& piece, int times)
-    {
-        std::string result;
-        result.reserve (piece.size() * (size_t) times);
-
-        for (int i = 0; i < times; ++i)
-            result += piece;
-
-        return result;
-    }
-
     // A root whose first child would set "time" to 700, followed by elements nested
     // the given number of levels below the root.
     std::string nestedBelowRoot (int levels)
@@ -38,15 +27,15 @@ namespace
         return "<PARAMS>" + repeated ("<a/>", count) + "</PARAMS>";
     }
 
-    // The given count of distinct attributes, for an element's start tag.
-    std::string attributes (int count)
+    // A root holding empty children of the given count of distinct names.
+    std::string distinctChildren (int count)
     {
-        std::string text;
+        std::string text = "<PARAMS>";
 
         for (int i = 0; i < count; ++i)
-            text += " a" + std::to_string (i) + "=''";
+            text += "<n" + std::to_string (i) + "/>";
 
-        return text;
+        return text + "</PARAMS>";
     }
 
     juce::MemoryBlock withoutFinalZero (juce::MemoryBlock block)
@@ -69,7 +58,9 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
 {
     const auto maxDepth = StateBlockCheck::limits.maxNestingDepth;
     const auto maxElements = StateBlockCheck::limits.maxElements;
-    const auto maxAttributes = StateBlockCheck::limits.maxAttributesPerElement;
+    // Besides the root's, the names a save may add count from the start: PARAM, id,
+    // value and theme.
+    const auto freeNames = StateBlockCheck::limits.maxDistinctNames - 5;
     const auto maxValueBytes = StateBlockCheck::limits.maxAttributeValueBytes;
 
     const TextCase cases[] = {
@@ -84,10 +75,11 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
         { "anything after the root is never parsed", "<PARAMS/><junk <<< &bad;", true },
         { "nesting at the limit", nestedElements (maxDepth), true },
         { "elements at the limit with the six children a save appends", emptyChildren (maxElements - 7), true },
-        { "attributes of a child at the limit", "<PARAMS><a" + attributes (maxAttributes) + "/></PARAMS>", true },
-        { "attributes of the root at the limit with the theme a save may add", "<PARAMS" + attributes (maxAttributes - 1) + "/>", true },
-        { "attributes of a parameter's child at the limit with the value a save adds",
-          "<PARAMS><PARAM id='mix'" + attributes (maxAttributes - 2) + "/></PARAMS>", true },
+        { "distinct attribute names at the limit", "<PARAMS" + attributes (freeNames) + "/>", true },
+        { "distinct element names at the limit", distinctChildren (freeNames), true },
+        { "names at the limit, each used again in other elements and as a tag",
+          "<PARAMS" + attributes (freeNames) + "><a0" + attributes (freeNames) + "/><PARAM id='mix' value='1' theme=''"
+              + attributes (freeNames) + "/></PARAMS>", true },
         { "attribute value at the limit", "<PARAMS a='" + std::string ((size_t) maxValueBytes, 'x') + "'/>", true },
         { "attribute value of references at the limit", "<PARAMS a='" + repeated ("&#65536;", maxValueBytes / 4) + "'/>", true },
 
@@ -95,10 +87,10 @@ TEST (StateBlockCheck, AcceptsWellFormedTextAndStopsWhatHarmsTheParser)
         { "document type declaration with entities", "<!DOCTYPE PARAMS [<!ENTITY t \"700\">]><PARAMS a=\"&t;\"/>", false },
         { "nesting one beyond the limit", nestedElements (maxDepth + 1), false },
         { "elements one beyond the limit with the six children a save appends", emptyChildren (maxElements - 6), false },
-        { "attributes of a child one beyond the limit", "<PARAMS><a" + attributes (maxAttributes + 1) + "/></PARAMS>", false },
-        { "attributes of the root one beyond the limit with the theme a save may add", "<PARAMS" + attributes (maxAttributes) + "/>", false },
-        { "attributes of a parameter's child one beyond the limit with the value a save adds",
-          "<PARAMS><PARAM id='mix'" + attributes (maxAttributes - 1) + "/></PARAMS>", false },
+        { "distinct attribute names one beyond the limit", "<PARAMS" + attributes (freeNames + 1) + "/>", false },
+        { "distinct element names one beyond the limit", distinctChildren (freeNames + 1), false },
+        { "names one beyond the limit in another element", "<PARAMS" + attributes (freeNames) + "><a0 b=''/></PARAMS>", false },
+        { "thousands of distinct names", distinctChildren (5000), false },
         { "attribute value one byte beyond the limit", "<PARAMS a='" + std::string ((size_t) maxValueBytes + 1, 'x') + "'/>", false },
         { "attribute value of references beyond the limit", "<PARAMS a='x" + repeated ("&#65536;", maxValueBytes / 4) + "'/>", false },
         { "empty element one beyond the limit", repeated ("<a>", maxDepth) + "<b/>" + repeated ("</a>", maxDepth), false },
@@ -371,8 +363,8 @@ TEST (SavedState, EveryAcceptedBlockIsSavedAsOneThatRestoresAgain)
         { "raw quotes up to the bound", {}, [] (int n) { return withNote (repeated ("\"", n)); } },
         { "raw quotes in an empty root up to the bound", {}, [] (int n) { return "<PARAMS note='" + repeated ("\"", n) + "'/>"; } },
         { "elements up to the limit", {}, [] (int n) { return emptyChildren (n); } },
-        { "attributes up to the limit in every element", {},
-          [] (int n) { return "<PARAMS" + attributes (255) + ">" + repeated ("<a" + attributes (256) + "/>", n) + "</PARAMS>"; } },
+        { "all the names there may be in every element up to the bound", {},
+          [] (int n) { return "<PARAMS" + attributes (59) + ">" + repeated ("<a0" + attributes (59) + "/>", n) + "</PARAMS>"; } },
         { "characters written as references up to the bound", {}, [escapes] (int n) { return withNote (repeated (escapes, n)); } },
         { "children without values up to the bound", {},
           [] (int n) { return header + "<PARAMS>" + repeated ("<PARAM id=\"mix\"/>", n) + "</PARAMS>"; } },

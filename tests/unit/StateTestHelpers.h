@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StateBlockText.h"
 #include "processor/OrvDelayProcessor.h"
 
 #include <gtest/gtest.h>
@@ -63,19 +64,9 @@ namespace StateTestHelpers
         processor.setStateInformation (block.getData(), (int) block.getSize());
     }
 
-    // A block in the framework's binary XML layout around any bytes, whether or not
-    // they are XML or even UTF-8.
-    inline juce::MemoryBlock makeBlock (const std::string& text)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        out.flush();
-        return block;
-    }
+    using StateBlockText::attributes;
+    using StateBlockText::makeBlock;
+    using StateBlockText::repeated;
 
     inline juce::MemoryBlock makeBlock (const juce::String& text)
     {
