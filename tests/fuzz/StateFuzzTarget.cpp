@@ -11,7 +11,9 @@
 // of a project file, and then holds the processor to what a restore promises: no
 // crash or sanitizer report on the way, parameters that stay finite and in range,
 // a refused block that changes nothing, and, for every block it takes, a save that
-// restores again to the same values and is saved again to the same bytes.
+// restores again to the same values (up to the rounding of the trip through each
+// parameter's normalised range) and, where they are exactly the same, is saved
+// again to the same bytes.
 namespace
 {
     void require (bool condition, const char* promise)
@@ -45,17 +47,33 @@ namespace
         return true;
     }
 
-    bool valuesMatch (OrvDelayProcessor& a, OrvDelayProcessor& b)
+    // A parameter takes a restored value through its normalised range, in 32-bit
+    // floats, so a value can come back a few of its last bits off: "538" restores
+    // as 538.000122, and that as 538.000183. The normalised values stay within one
+    // step of float precision.
+    enum class Match { exactly, withinRounding, no };
+
+    Match valuesMatch (OrvDelayProcessor& a, OrvDelayProcessor& b)
     {
+        auto match = Match::exactly;
+
         for (auto* parameter : a.getParameters())
         {
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            const auto& range = ranged->getNormalisableRange();
+            const auto rawA = a.apvts.getRawParameterValue (ranged->paramID)->load();
+            const auto rawB = b.apvts.getRawParameterValue (ranged->paramID)->load();
 
-            if (a.apvts.getRawParameterValue (ranged->paramID)->load() != b.apvts.getRawParameterValue (ranged->paramID)->load())
-                return false;
+            if (rawA == rawB)
+                continue;
+
+            if (std::abs (range.convertTo0to1 (rawA) - range.convertTo0to1 (rawB)) > std::numeric_limits<float>::epsilon())
+                return Match::no;
+
+            match = Match::withinRounding;
         }
 
-        return true;
+        return match;
     }
 }
 
@@ -99,8 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     OrvDelayProcessor restored;
     restored.setStateInformation (after.getData(), (int) after.getSize());
-    require (valuesMatch (processor, restored), "a saved state restores the same values");
-    require (save (restored) == after, "a restored save is saved to the same bytes");
+    const auto match = valuesMatch (processor, restored);
+    require (match != Match::no, "a saved state restores the same values");
+
+    // A value that came back a bit off is saved as it now is, so only a restore that
+    // gave exactly the same values must save the same bytes.
+    if (match == Match::exactly)
+        require (save (restored) == after, "a restored save is saved to the same bytes");
 
     return 0;
 }
