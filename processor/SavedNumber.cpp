@@ -65,7 +65,8 @@ namespace SavedNumber
         const auto [numberEnd, error] = std::from_chars (start, end, number);
 
         if (error == std::errc::result_out_of_range)
-            number = liesAboveRange ({ start, (size_t) (numberEnd - start) }) ? std::numeric_limits<double>::infinity() : 0.0;
+            number = liesAboveRange ({ start, (size_t) (numberEnd - start) }) ? std::numeric_limits<double>::infinity()
+                                                                             : 0.0;
 
         return isNegative ? -number : number;
     }
