@@ -119,9 +119,7 @@ std::uint64_t WaterfallDisplay::samplesPerRow()
     if (! std::isfinite (sync) || ! std::isfinite (value))
         return rowLength;
 
-    // The division is limited while still a float: a value beyond int's range has no int.
-    const auto seconds = syncOn ? divisionBeats[(size_t) juce::jlimit (0.0f, (float) (numDivisions - 1), value)]
-                                      / timing.syncedBeatsPerSecond
+    const auto seconds = syncOn ? divisionBeats[divisionIndex (value)] / timing.syncedBeatsPerSecond
                                 : (double) value * 0.001;
     const auto samples = seconds * sampleRate / timing.rowsPerDelay;
 

@@ -153,12 +153,7 @@ float OrvDelayProcessor::targetDelayMs() noexcept
             if (const auto hostBpm = position->getBpm(); hostBpm.hasValue() && ! std::isnan (*hostBpm))
                 bpm = *hostBpm;
 
-    // Limited while still a float, since turning NaN or a value beyond int's range into
-    // an int is undefined; NaN counts as the first division, as the choice parameter
-    // itself takes it.
-    const auto division = divisionParam->load();
-    const auto index = division > 0.0f ? static_cast<int> (juce::jmin (division, static_cast<float> (numDivisions - 1))) : 0;
-    const auto ms = divisionBeats[(size_t) index] * 60000.0 / juce::jmax (bpm, minimumBpm);
+    const auto ms = divisionBeats[divisionIndex (divisionParam->load())] * 60000.0 / juce::jmax (bpm, minimumBpm);
     return static_cast<float> (juce::jlimit (minimumSyncedMs, maximumSyncedMs, ms));
 }
 
