@@ -16,28 +16,14 @@ namespace
     using namespace StateBlockText;
     using TextOfCount = std::function<std::string (int)>;
 
-    bool accepted (const std::string& text, const juce::StringArray& ids)
-    {
-        const auto block = makeBlock (text);
-        return StateBlockCheck::isSafeToParse (block.getData(), (int) block.getSize(), ids);
-    }
-
-    // The text of the largest count that is accepted and, if given, no longer than maxBytes.
+    // The text of the largest count that is accepted and no longer than maxBytes.
     std::string largestText (const TextOfCount& textOf, const juce::StringArray& ids, size_t maxBytes)
     {
-        const auto fits = [&] (int n) { const auto t = textOf (n); return t.size() <= maxBytes && accepted (t, ids); };
-        int good = 0, bad = 1;
-
-        while (fits (bad))
-            bad *= 2;
-
-        while (bad - good > 1)
+        return textOf (largestCount ([&] (int n)
         {
-            const auto middle = good + (bad - good) / 2;
-            (fits (middle) ? good : bad) = middle;
-        }
-
-        return textOf (good);
+            const auto text = textOf (n);
+            return text.size() <= maxBytes && passesCheck (text, ids);
+        }));
     }
 
     const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "processor/StateBlockCheck.h"
 
+#include <functional>
 #include <string>
 
 // Texts of saved states and the blocks that carry them, for the state tests and the
@@ -42,5 +43,30 @@ namespace StateBlockText
         out.writeByte (0);
         out.flush();
         return block;
+    }
+
+    // Whether the state check takes the block around the text, for these parameter IDs.
+    inline bool passesCheck (const std::string& text, const juce::StringArray& parameterIds)
+    {
+        const auto block = makeBlock (text);
+        return StateBlockCheck::isSafeToParse (block.getData(), (int) block.getSize(), parameterIds);
+    }
+
+    // The largest count for which holds is true, when it is true for 0 and false from
+    // some count on: found by doubling, then halving.
+    inline int largestCount (const std::function<bool (int)>& holds)
+    {
+        int good = 0, bad = 1;
+
+        while (holds (bad))
+            bad *= 2;
+
+        while (bad - good > 1)
+        {
+            const auto middle = good + (bad - good) / 2;
+            (holds (middle) ? good : bad) = middle;
+        }
+
+        return good;
     }
 }

@@ -304,25 +304,13 @@ namespace
 {
     bool passesCheck (const std::string& text)
     {
-        const auto block = makeBlock (text);
-        return StateBlockCheck::isSafeToParse (block.getData(), (int) block.getSize(), idArray());
+        return StateBlockText::passesCheck (text, idArray());
     }
 
     // The largest count of repeated pieces that the check still lets through.
     int largestCountAccepted (const std::function<std::string (int)>& textWithCount)
     {
-        int accepted = 0, refused = 1;
-
-        while (passesCheck (textWithCount (refused)))
-            refused *= 2;
-
-        while (refused - accepted > 1)
-        {
-            const auto middle = accepted + (refused - accepted) / 2;
-            (passesCheck (textWithCount (middle)) ? accepted : refused) = middle;
-        }
-
-        return accepted;
+        return StateBlockText::largestCount ([&] (int n) { return passesCheck (textWithCount (n)); });
     }
 
     const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
